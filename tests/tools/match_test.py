@@ -661,6 +661,22 @@ class GameTest(unittest.TestCase):
                                                           "--st-margin-pct", "0"], st=0.2)
         self.check(over, game, loser, "0-1", "no move in time", 0, 1, "time")
 
+    def test_each_engine_its_own_time_a_move(self):
+        margins = ["--st-margin", "0", "--st-margin-pct", "0"]
+        cases = [  # name, red, black, options, result, plies, loser
+            ("engine 1's short time binds it alone", [""], BLACK_SHUTTLE, ["--st1", "0.2"], "0-1", 0, 1),
+            ("engine 2's binds it alone", RED_SHUTTLE, ["sleep 1|move b9c7"], ["--st2", "0.2"], "1-0", 1, 2),
+        ]
+        for name, red, black, args, result, plies, lost in cases:
+            with self.subTest(name):
+                over, game, loser = self.play(red, black, margins + args)
+                self.check(over, game, loser, result, "no move in time", plies, lost, "time")
+        run = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "match.py"), "--engine1", "a",
+                              "--engine2", "b", "--tc", "0:01+0", "--st1", "1"], capture_output=True, text=True,
+                             timeout=60)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("--st1 and --st2 go with --st", run.stderr)
+
     def test_claims(self):
         cases = [  # name, red, black, options, referee, result, reason, plies, loser
             ("a draw by the referee's rules, claimed instead of a move",

@@ -97,6 +97,10 @@ Examples:
       --engine2 /usr/games/fairy-stockfish --st 1 --games 24
   tools/match.py --engine1 /usr/games/fairy-stockfish \\
       --engine2 "/usr/games/hoixiangqi -x on" --tc 0:20+0.2 --concurrency 2
+  tools/match.py --engine1 "build/qorat -uci" --proto1 uci --ranks1 0 \\
+      --engine2 /usr/games/fairy-stockfish --proto2 uci --ranks2 1 \\
+      --init2 "setoption name UCI_Variant value xiangqi" --st 2 --st1 0.25
+                    (engine 1 has a quarter of a second a move, engine 2 two)
   tools/match.py --scheduler tcp://10.0.0.5:8786 --engine-dir /tmp/engines \\
       --engine1 "/tmp/engines/qorat -xboard" --engine2 "/tmp/engines/base -xboard" \\
       --tc 0:02+0.02 --games 2000
@@ -157,6 +161,9 @@ def parse_options(argv=None):
     tc.add_argument("--st", type=float, metavar="SECONDS", help="fixed time per move")
     tc.add_argument("--tc", metavar="MIN+INC",
                     help="clock per game, e.g. 1+0.5 or 0:20+0.2 (minutes or M:SS, plus seconds)")
+    p.add_argument("--st1", type=float, metavar="SECONDS",
+                   help="engine 1's own time per move, in place of --st (a handicap match)")
+    p.add_argument("--st2", type=float, metavar="SECONDS", help="same for engine 2")
     p.add_argument("--st-margin", type=float, default=1.0,
                    help="seconds allowed over --st before a forfeit (default 1)")
     p.add_argument("--st-margin-pct", type=float, default=50.0,
@@ -215,11 +222,17 @@ def parse_options(argv=None):
             o.tc_base, o.tc_inc = parse_tc(o.tc)
         except ValueError:
             p.error("bad --tc %r, want MIN+INC" % o.tc)
-    elif o.st <= 0:
-        p.error("--st must be positive")
-    elif not float(o.st).is_integer():
-        print("warning: st %s is fractional; many engines read whole seconds only" % o.st,
-              file=sys.stderr)
+    if (o.st1 is not None or o.st2 is not None) and o.st is None:
+        p.error("--st1 and --st2 go with --st")
+    for name in ("st", "st1", "st2"):
+        seconds = getattr(o, name)
+        if seconds is None:
+            continue
+        if seconds <= 0:
+            p.error("--%s must be positive" % name)
+        if not float(seconds).is_integer():
+            print("warning: %s %s is fractional; many engines read whole seconds only" % (name, seconds),
+                  file=sys.stderr)
     for name in ("depth", "depth1", "depth2"):
         if getattr(o, name) is not None and getattr(o, name) < 1:
             p.error("--%s must be positive" % name)

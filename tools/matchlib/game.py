@@ -44,6 +44,11 @@ class Game:
             return g
         return GameOver("*", "unfinished")
 
+    def st_of(self, e):
+        """The time per move of engine e: its own, else the match's."""
+        own = getattr(self.opts, "st%d" % e.idx, None)
+        return own if own is not None else self.opts.st
+
     def _setup(self, side):
         e = self.eng[side]
         o = self.opts
@@ -56,7 +61,7 @@ class Game:
         e.send("new")
         e.send("variant xiangqi")
         if o.st is not None:
-            e.send("st %s" % fmt_num(o.st))
+            e.send("st %s" % fmt_num(self.st_of(e)))
         else:
             e.send("level 0 %s %s" % (fmt_base(o.tc_base), fmt_num(o.tc_inc)))
         # After "new", which lifts any depth limit: each engine's own, else the match's.
@@ -127,7 +132,7 @@ class Game:
                 e.playing = True
             e.synced = len(self.moves)
             if o.st is not None:
-                limit = o.st * (1 + o.st_margin_pct / 100.0) + o.st_margin
+                limit = self.st_of(e) * (1 + o.st_margin_pct / 100.0) + o.st_margin
             else:
                 limit = clock[side] / 1000.0 + o.grace
             text, t1 = self._wait_move(side, t0, t0 + limit, known)
