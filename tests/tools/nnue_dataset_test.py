@@ -104,6 +104,19 @@ class FeaturesTest(unittest.TestCase):
                 self.assertEqual(sorted(f for f in mover[i] if f != features.NONE), sorted(want_mover))
                 self.assertEqual(sorted(f for f in other[i] if f != features.NONE), sorted(want_other))
 
+    def test_a_turned_board_is_the_mirrored_position(self):
+        # Turned left to right, each position is the one whose FEN rows are reversed.
+        fens = [fen for fen, _, _ in self.CASES] + [START]
+        mirrored = ["/".join(row[::-1] for row in fen.split()[0].split("/")) + " " + fen.split()[1] for fen in fens]
+        turned = features.perspectives(dataset.from_fens(fens), np.ones(len(fens), bool))
+        plain = features.perspectives(dataset.from_fens(mirrored))
+        for view in range(2):
+            self.assertEqual([sorted(row) for row in turned[view]], [sorted(row) for row in plain[view]])
+        # Not turned, as before.
+        flags = np.zeros(len(fens), bool)
+        self.assertTrue((features.perspectives(dataset.from_fens(fens), flags)[0]
+                         == features.perspectives(dataset.from_fens(fens))[0]).all())
+
     def test_the_start_position_fills_32_features_each_side_alike(self):
         mover, other = features.perspectives(dataset.from_fens([START]))
         self.assertEqual(sorted(mover[0]), sorted(other[0]))

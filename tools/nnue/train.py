@@ -10,10 +10,11 @@ prediction is sigmoid(out * SCALE / K), out being its float output, of which the
 out * SCALE centipawns (SCALE = 400). K = 400 by default, the scale on which a score of
 400 centipawns stands for a win probability of 0.73. The loss is the mean squared error of
 those probabilities; Adam learns; a tenth of the positions, drawn from the seed, is held out
-for the validation loss. After every step the weights are clipped to what quantisation
-needs. Beside NET go NET.csv (each epoch's training and validation loss and seconds) and
-NET.png, their plot. The same data, options and seed give the same file: the run uses one
-thread (--threads) and torch's deterministic algorithms.
+for the validation loss. The learning rate falls along a cosine from --lr to --lr-end; each
+epoch half the positions, drawn anew, are shown turned left to right. After every step the
+weights are clipped to what quantisation needs. Beside NET go NET.csv (each epoch's training
+and validation loss and seconds) and NET.png, their plot. The same data, options and seed give
+the same file: the run uses one thread (--threads) and torch's deterministic algorithms.
 
 Needs Debian's python3-torch (CPU) and python3-numpy; python3-matplotlib for a plot with
 words on it (without, the curves alone).
@@ -80,9 +81,10 @@ def data_files(paths):
     return files
 
 
-def batch_tensors(records, options):
-    """The inputs and the target of a batch of records."""
-    mover, other = features.perspectives(records)
+def batch_tensors(records, options, turned=None):
+    """The inputs and the target of a batch of records, those flagged in turned seen with the
+    board turned left to right."""
+    mover, other = features.perspectives(records, turned)
     scores = records["score"].astype(np.float64)
     target = (options.wdl_lambda / (1 + np.exp(-scores / options.scale_k))
               + (1 - options.wdl_lambda) * dataset.result_for_mover(records))
@@ -122,7 +124,12 @@ def parse_options(argv):
     p.add_argument("--hidden", type=int, default=256, help="H, neurons a side (a multiple of 32 up to 1024)")
     p.add_argument("--epochs", type=int, default=30)
     p.add_argument("--batch-size", type=int, default=4096)
-    p.add_argument("--lr", type=float, default=1e-3, help="Adam's learning rate")
+    p.add_argument("--lr", type=float, default=1e-3, help="Adam's learning rate at the start")
+    p.add_argument("--lr-end", type=float, default=1e-5,
+                   help="the learning rate of the last epoch, reached along a cosine (default 1e-5)")
+    p.add_argument("--no-turning", dest="turning", action="store_false",
+                   help="never show a position turned left to right (by default half of them are, "
+                        "drawn anew each epoch)")
     p.add_argument("--lambda", dest="wdl_lambda", type=float, default=0.75,
                    help="the score's share of the target, the result's the rest (default 0.75)")
     p.add_argument("--scale-k", type=float, default=400.0, help="K of the sigmoids, centipawns (default 400)")
@@ -156,6 +163,8 @@ def train(options, log=print):
 
     model = Model(options.hidden)
     optimiser = torch.optim.Adam(model.parameters(), lr=options.lr)
+    # A rate that falls as the epochs go: large steps while the loss falls fast, small ones to settle.
+    schedule = torch.optim.lr_scheduler.CosineAnnealingLR(optimiser, max(options.epochs - 1, 1), options.lr_end)
     base = os.path.splitext(options.out)[0]
     os.makedirs(os.path.dirname(os.path.abspath(options.out)), exist_ok=True)
     rows = []
@@ -163,14 +172,18 @@ def train(options, log=print):
         start = time.monotonic()
         total = 0.0
         shuffled = learning[rng.permutation(len(learning))]
+        # The same position the other way round is a position more to learn from, for free.
+        turned = rng.random(len(shuffled)) < 0.5 if options.turning else None
         for first in range(0, len(shuffled), options.batch_size):
             part = shuffled[first:first + options.batch_size]
             optimiser.zero_grad()
-            loss = loss_of(model, batch_tensors(part, options), options)
+            loss = loss_of(model, batch_tensors(part, options, None if turned is None
+                                                else turned[first:first + options.batch_size]), options)
             loss.backward()
             optimiser.step()
             model.clip()
             total += float(loss) * len(part)
+        schedule.step()
         rows.append((epoch, total / len(learning), validation_loss(model, held_out, options),
                      time.monotonic() - start))
         log("epoch %3d  training %.6f  validation %.6f  %.1f s" % rows[-1])
