@@ -1,8 +1,10 @@
 // qorat-datagen: training positions from self-play games of the modern search.
 //   qorat-datagen --seed S --games N --out FILE [--nodes K] [--openings FILE] [--random-plies R]
+//                 [--net NETFILE]
 //       plays N games at K nodes a move from the opening lines plus R random plies, all drawn
 //       from S, and writes their quiet positions with score and result to FILE (the format
-//       tools/nnue/dataset.py reads); the same arguments give the same file
+//       tools/nnue/dataset.py reads); the same arguments give the same file. With a net the
+//       search evaluates with it, else with the hand-written evaluation
 //   qorat-datagen check
 //       for each FEN read, the engine's own text of the position, with " check" added when
 //       the side to move is in check, or "unplayable" for a position no game reaches
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "datagen/game_start.h"
 #include "datagen/position_record.h"
 #include "datagen/self_play.h"
+#include "nnue/net_file.h"
 #include "protocol/number_text.h"
 #include "rules/lawyer.h"
 
@@ -33,13 +37,14 @@ struct Settings {
     long long games = -1;
     std::string out;
     std::string openings;
+    std::string net;
     int randomPlies = 4;
     SelfPlaySettings play;
 };
 
 int usage() {
     std::cerr << "usage: qorat-datagen --seed S --games N --out FILE [--nodes K] [--openings FILE] "
-                 "[--random-plies R]\n"
+                 "[--random-plies R] [--net NETFILE]\n"
                  "       qorat-datagen check < fens\n";
     return 2;
 }
@@ -68,6 +73,8 @@ bool readSettings(int argc, char** argv, Settings& settings) {
             settings.out = value;
         else if (name == "--openings")
             settings.openings = value;
+        else if (name == "--net")
+            settings.net = value;
         else
             return false;
     }
@@ -101,9 +108,19 @@ int generate(const Settings& settings) {
         std::cerr << "qorat-datagen: cannot write " << settings.out << '\n';
         return 1;
     }
+    std::shared_ptr<const Net> net;
+    if (!settings.net.empty()) {
+        // Games of a net other than the one asked for would be data of another evaluation.
+        NetLoad load = loadNet(settings.net);
+        if (!load.net) {
+            std::cerr << "qorat-datagen: " << load.problem << '\n';
+            return 1;
+        }
+        net = std::move(load.net);
+    }
     writeHeader(out);
     const auto start = std::chrono::steady_clock::now();
-    SelfPlay selfPlay(settings.play);
+    SelfPlay selfPlay(settings.play, net);
     std::vector<Record> records;
     long long positions = 0;
     // Games by their result for Red: lost, drawn, won.

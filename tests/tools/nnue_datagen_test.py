@@ -17,7 +17,8 @@ sys.path.insert(0, TOOLS)
 DATAGEN = None
 
 try:
-    from nnue import dataset
+    import numpy as np
+    from nnue import dataset, features, netfile, network
 except ImportError:
     dataset = None
 
@@ -38,6 +39,16 @@ def generate(scratch, name, seed, *more, games=GAMES):
     if run.returncode != 0:
         raise AssertionError(run.stderr)
     return out
+
+
+def random_net(path, seed=1, hidden=32):
+    """A net file of small seeded random weights: an evaluation other than the hand-written one."""
+    rng = np.random.default_rng(seed)
+    net = network.Net(rng.integers(-40, 41, (features.FEATURES, hidden)).astype(np.int16),
+                      rng.integers(-100, 101, hidden).astype(np.int16),
+                      rng.integers(-127, 128, 2 * hidden).astype(np.int16), int(rng.integers(-5000, 5001)))
+    netfile.write(path, net)
+    return path
 
 
 def printed(path):
@@ -63,6 +74,19 @@ class GeneratorTest(unittest.TestCase):
             first = a.read()
             self.assertEqual(first, b.read())
             self.assertNotEqual(first, c.read())
+
+    def test_a_net_plays_games_of_its_own_and_a_file_that_is_no_net_is_refused(self):
+        net = random_net(os.path.join(self.scratch.name, "random.nnue"))
+        with_net = generate(self.scratch.name, "net.bin", 5, "--net", net)
+        again = generate(self.scratch.name, "net-again.bin", 5, "--net", net)
+        with open(self.first, "rb") as a, open(with_net, "rb") as b, open(again, "rb") as c:
+            netted = b.read()
+            self.assertNotEqual(a.read(), netted)
+            self.assertEqual(netted, c.read())
+        run = subprocess.run([DATAGEN, "--seed", "1", "--games", "1", "--out", with_net, "--net", self.first],
+                             capture_output=True, text=True, timeout=60)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("is no net", run.stderr)
 
     def test_positions_come_back_from_the_engine_as_written_and_quiet(self):
         lines = printed(self.first)
@@ -111,10 +135,10 @@ class GeneratorTest(unittest.TestCase):
 class BatchesTest(unittest.TestCase):
     """generate.py on a local cluster of one worker."""
 
-    def run_generate(self, out, batches):
+    def run_generate(self, out, batches, *more):
         run = subprocess.run([sys.executable, os.path.join(TOOLS, "nnue", "generate.py"), "--seed", "10",
                               "--batches", str(batches), "--games-per-batch", "1", "--nodes", NODES,
-                              "--workers", "1", "--datagen", DATAGEN, "--out", out],
+                              "--workers", "1", "--datagen", DATAGEN, "--out", out, *more],
                              capture_output=True, text=True, timeout=240)
         self.assertEqual(run.returncode, 0, run.stderr)
         return run.stdout
@@ -131,6 +155,24 @@ class BatchesTest(unittest.TestCase):
                                   os.path.join(TOOLS, "..", "bench", "openings.txt"), games="1")
                 with open(direct, "rb") as a, open(os.path.join(out, "batch-%d.bin" % seed), "rb") as b:
                     self.assertEqual(a.read(), b.read(), seed)
+
+    def test_a_nets_batches_are_its_own_games_in_a_folder_of_their_own(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            net = random_net(os.path.join(scratch, "random.nnue"))
+            out = os.path.join(scratch, "batches")
+            self.run_generate(out, 1, "--net", net)
+            direct = generate(scratch, "direct.bin", 10, "--openings", os.path.join(TOOLS, "..", "bench", "openings.txt"),
+                              "--net", net, games="1")
+            with open(direct, "rb") as a, open(os.path.join(out, "batch-10.bin"), "rb") as b:
+                self.assertEqual(a.read(), b.read())
+            # The same folder with another net, or none, holds other games.
+            for other in (["--net", random_net(os.path.join(scratch, "other.nnue"), seed=2)], []):
+                run = subprocess.run([sys.executable, os.path.join(TOOLS, "nnue", "generate.py"), "--seed", "10",
+                                      "--batches", "1", "--games-per-batch", "1", "--nodes", NODES,
+                                      "--datagen", DATAGEN, "--out", out, *other],
+                                     capture_output=True, text=True, timeout=60)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertIn("other settings", run.stderr)
 
     def test_a_folder_of_other_settings_and_a_missing_generator_are_refused(self):
         with tempfile.TemporaryDirectory() as scratch:

@@ -29,9 +29,10 @@ RedResult lossFor(int side) { return side == Red ? RedResult::Loss : RedResult::
 
 }  // namespace
 
-SelfPlay::SelfPlay(const SelfPlaySettings& chosen)
+SelfPlay::SelfPlay(const SelfPlaySettings& chosen, std::shared_ptr<const Net> net)
     : settings(chosen), rules(game), table(ModernEngine::DefaultTableMegabytes), pool(table, game) {
     game.addObserver(&rules);
+    pool.useNet(std::move(net));
 }
 
 SelfPlay::Searched SelfPlay::search() {

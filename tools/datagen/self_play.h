@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "board/board.h"
 #include "datagen/position_record.h"
+#include "nnue/net.h"
 #include "rules/lawyer.h"
 #include "search/search_pool.h"
 #include "search/search_table.h"
@@ -26,7 +28,8 @@ struct SelfPlaySettings {
 
 class SelfPlay {
 public:
-    explicit SelfPlay(const SelfPlaySettings& settings);
+    // With a net, the search evaluates with it; none, with the hand-written evaluation.
+    SelfPlay(const SelfPlaySettings& settings, std::shared_ptr<const Net> net = nullptr);
 
     // Where the next game starts: set it up here before play().
     Board& board() { return game; }

@@ -11,9 +11,10 @@ class BatchError(RuntimeError):
     pass
 
 
-def play_batch(seed, games, nodes, random_plies, openings_text, datagen, files, context):
+def play_batch(seed, games, nodes, random_plies, openings_text, net_bytes, datagen, files, context):
     """The positions file (bytes) of GAMES games drawn from SEED; OPENINGS_TEXT is the opening
-    file's text, which the workers need not have."""
+    file's text and NET_BYTES the net file's bytes (None: the hand-written evaluation), which
+    the workers need not have."""
     program = files.program(datagen)
     with tempfile.TemporaryDirectory(prefix="qorat-batch-") as scratch:
         openings = os.path.join(scratch, "openings.txt")
@@ -22,6 +23,11 @@ def play_batch(seed, games, nodes, random_plies, openings_text, datagen, files, 
         out = os.path.join(scratch, "positions.bin")
         command = [program, "--seed", str(seed), "--games", str(games), "--nodes", str(nodes),
                    "--random-plies", str(random_plies), "--openings", openings, "--out", out]
+        if net_bytes is not None:
+            net = os.path.join(scratch, "net.nnue")
+            with open(net, "wb") as f:
+                f.write(net_bytes)
+            command += ["--net", net]
         process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         with context.watching_stop(process.kill):
             _, errors = process.communicate()

@@ -7,9 +7,12 @@ scheduler (tools/tasks/). From the repository root after `make`:
 Batch n plays --games-per-batch games of `build/qorat-datagen --seed SEED+n` (the modern
 search at --nodes nodes a move, from the opening lines plus --random-plies random plies) and
 is written to OUT/batch-<its seed>.bin, a positions file (tools/nnue/dataset.py reads it).
+With --net NETFILE the search evaluates with that net (data from the net's own games), else
+with the hand-written evaluation.
 A batch whose file is there already is kept: a run broken off goes on where it stopped, and
-a run with more batches adds to those made. OUT (default ~/.cache/qorat/nnue-data/nodes-K)
-holds batches of one set of settings only, noted in its settings.txt.
+a run with more batches adds to those made. OUT (default ~/.cache/qorat/nnue-data/nodes-K,
+or nodes-K-net-D with a net, D the start of its SHA-256) holds batches of one set of
+settings only, noted in its settings.txt.
 
 The batches run on a cluster of --workers processes on this machine, or with --scheduler
 tcp://HOST:PORT on a cluster of several (README.md, "Matches and data runs over several
@@ -37,11 +40,17 @@ def batch_path(out, seed):
     return os.path.join(out, "batch-%d.bin" % seed)
 
 
-def settings_text(args, openings_text):
+def settings_text(args, openings_text, net_bytes):
     """What makes a batch of a given seed what it is, besides the program."""
     digest = hashlib.sha256(openings_text.encode()).hexdigest()[:16]
-    return ("games-per-batch %d\nnodes %d\nrandom-plies %d\nopenings %s\n"
+    text = ("games-per-batch %d\nnodes %d\nrandom-plies %d\nopenings %s\n"
             % (args.games_per_batch, args.nodes, args.random_plies, digest))
+    # Noted only with a net, so that the folders made before nets keep their settings.
+    return text + ("net %s\n" % net_digest(net_bytes) if net_bytes is not None else "")
+
+
+def net_digest(net_bytes):
+    return hashlib.sha256(net_bytes).hexdigest()[:16]
 
 
 def claim_folder(out, settings):
@@ -75,7 +84,9 @@ def parse_options(argv):
                    help="random plies after each opening line (default 4)")
     p.add_argument("--openings", default=os.path.join(ROOT, "bench", "openings.txt"),
                    help="opening lines (default bench/openings.txt; tools/make_openings.py makes more)")
-    p.add_argument("--out", help="the batches' folder (default %s/nodes-K)" % CACHE)
+    p.add_argument("--net", metavar="NETFILE", help="the net the search evaluates with (default: none, "
+                                                    "the hand-written evaluation)")
+    p.add_argument("--out", help="the batches' folder (default %s/nodes-K, nodes-K-net-D with a net)" % CACHE)
     p.add_argument("--datagen", default=os.path.join(ROOT, "build", "qorat-datagen"),
                    help="the generator (default build/qorat-datagen)")
     p.add_argument("--workers", type=int, default=os.cpu_count() or 1,
@@ -86,7 +97,6 @@ def parse_options(argv):
     args = p.parse_args(argv)
     if args.batches < 1 or args.games_per_batch < 1 or args.nodes < 1 or args.random_plies < 0:
         p.error("--batches, --games-per-batch and --nodes must be positive, --random-plies not negative")
-    args.out = args.out or os.path.join(CACHE, "nodes-%d" % args.nodes)
     return args
 
 
@@ -97,7 +107,17 @@ def main(argv):
         sys.exit("generate: %s missing (make builds it)" % args.datagen)
     with open(args.openings) as f:
         openings_text = f.read()
-    claim_folder(args.out, settings_text(args, openings_text))
+    net_bytes = None
+    if args.net:
+        try:
+            with open(args.net, "rb") as f:
+                net_bytes = f.read()
+        except OSError as e:
+            sys.exit("generate: %s" % e)
+    if not args.out:
+        args.out = os.path.join(CACHE, "nodes-%d" % args.nodes
+                                + ("-net-%s" % net_digest(net_bytes)[:8] if net_bytes is not None else ""))
+    claim_folder(args.out, settings_text(args, openings_text, net_bytes))
     seeds = [args.seed + n for n in range(args.batches)]
     missing = [s for s in seeds if not os.path.exists(batch_path(args.out, s))]
     print("%d batches of %d games in %s: %d there, %d to play"
@@ -108,7 +128,7 @@ def main(argv):
             datagen = runner.files.portable(args.datagen)
             tasks = [Task(("nnue-batch", s), batch.play_batch,
                           (s, args.games_per_batch, args.nodes, args.random_plies, openings_text,
-                           datagen, runner.files, runner.context), args.games_per_batch)
+                           net_bytes, datagen, runner.files, runner.context), args.games_per_batch)
                      for s in missing]
             positions = 0
             try:
