@@ -129,6 +129,9 @@ void Controller::bindSettings() {
                   [this](const SettingValue& path) { return modern->setNetFile(std::get<std::string>(path)); });
     settings.bind(Setting::Evaluation,
                   [this](const SettingValue& name) { return modern->useNet(std::get<std::string>(name) == "net"); });
+    // The net by default, where its file is found; the option shows which evaluation holds.
+    modern->useNetIfFound();
+    settings.follow(Setting::Evaluation, [this] { return SettingValue(std::string(modern->netInUse() ? "net" : "classic")); });
 }
 
 void Controller::optionChanged(std::string name) {

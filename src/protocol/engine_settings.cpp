@@ -65,7 +65,7 @@ constexpr Row table[] = {
     {Elo,          Reach::Search, {"UCI_Elo", 11},      {},                        Spin{Skill::HighestElo, Skill::LowestElo, Skill::HighestElo}},
     {ShowWdl,      Reach::Play,   {"UCI_ShowWDL", 12},  {},                        Check{false}},
     {EvalFile,     Reach::Search, {"EvalFile", 13},     {"EvalFile", 10},          Text{DefaultNetFile, true}},
-    {Evaluation,   Reach::Search, {"Evaluation", 14},   {"Evaluation", 11},        Combo{"classic", "classic net"}},
+    {Evaluation,   Reach::Search, {"Evaluation", 14},   {"Evaluation", 11},        Combo{"net", "classic net"}},
 };
 
 constexpr std::size_t SettingCount = std::size(table);

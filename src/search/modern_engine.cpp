@@ -41,6 +41,13 @@ bool ModernEngine::useNet(bool on) {
     return true;
 }
 
+void ModernEngine::useNetIfFound() {
+    NetLoad load = loadNet(netFile);
+    if (!load.net) return;
+    searchPool.useNet(std::move(load.net));
+    netOn = true;
+}
+
 bool ModernEngine::setNetFile(const std::string& name) {
     const std::string before = netFile;
     netFile = name;

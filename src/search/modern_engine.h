@@ -37,6 +37,10 @@ public:
     // The file the net is read from. While the net is in use, the new file's net takes over
     // at once: false, the net kept and the reason told, when it holds none.
     bool setNetFile(const std::string& name);
+    // Evaluates with the net of the net file when it holds one, and says nothing otherwise:
+    // the net where one is installed, the hand-written evaluation where none is.
+    void useNetIfFound();
+    bool netInUse() const { return netOn; }
 
     SearchPool& pool() { return searchPool; }
 

@@ -1,8 +1,9 @@
-// The net evaluation end to end: chosen with its file under UCI, xboard and at the console, a
-// search with it, and each file that holds no net refused with its reason, the hand-written
-// evaluation kept and searching as before.
+// The net evaluation end to end: in use from the start where its file is found, chosen with
+// its file under UCI, xboard and at the console, a search with it, and each file that holds no
+// net refused with its reason, the hand-written evaluation kept and searching as before.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -63,6 +64,23 @@ TEST(ChoosingTheNet, UciSearchesWithTheNetOfItsFile) {
     EXPECT_NE(secondOptions(byNet).find("option name EvalFile type string default " + path + "\n"), std::string::npos) << byNet;
     EXPECT_NE(secondOptions(byNet).find("option name Evaluation type combo default net var classic var net\n"), std::string::npos)
         << byNet;
+}
+
+TEST(ChoosingTheNet, ANetFileWhereTheProgramLooksIsInUseFromTheStart) {
+    const std::string folder = bookFreeDirectory() + "/net-found";
+    std::filesystem::create_directories(folder);
+    const std::string path = writeNetFile(folder, DefaultNetFile, netBytes(randomNet(32, 1)));
+    Session session({"-uci"}, folder);
+    session.send("uci\nposition startpos\ngo depth 5\n");
+    ASSERT_TRUE(session.waitForOutput("bestmove ", 60s));
+    session.finish();
+    const std::string out = session.out();
+    EXPECT_EQ(out.find("info string"), std::string::npos) << out;
+    EXPECT_NE(out.find("option name Evaluation type combo default net var classic var net\n"), std::string::npos) << out;
+    // The same search as with the file chosen by hand; elsewhere the hand-written evaluation's.
+    const std::string chosen = uciSearch("setoption name EvalFile value " + path + "\nsetoption name Evaluation value net\n");
+    EXPECT_EQ(lastField(out, "info depth 5 ", "nodes"), lastField(chosen, "info depth 5 ", "nodes")) << out;
+    EXPECT_NE(lastField(out, "info depth 5 ", "nodes"), lastField(uciSearch(""), "info depth 5 ", "nodes")) << out;
 }
 
 TEST(ChoosingTheNet, UciRefusesAFileThatHoldsNoNetAndSearchesAsBefore) {
