@@ -372,7 +372,8 @@ class UciEngineTest(unittest.TestCase):
 
     def test_a_turn_is_a_position_and_a_go_with_both_clocks(self):
         e = self.engine()
-        for line in ("new", "variant xiangqi", "level 0 0:02 0.02", "post", "force", "usermove h2e2"):
+        for line in ("result 1-0 {red mates}", "new", "variant xiangqi", "level 0 0:02 0.02", "post", "force",
+                     "usermove h2e2"):
             e.send(line)
         self.assertEqual(e.sent, ["ucinewgame"])
         e.playing = True

@@ -300,7 +300,8 @@ class UciEngine(Engine):
             if self.thinking:
                 self.raw("stop")
                 self.thinking = False
-        elif cmd in ("variant", "post", "accepted", "rejected"):
+        # UCI has no word for these; a game's end is the next "ucinewgame".
+        elif cmd in ("variant", "post", "accepted", "rejected", "result"):
             pass
         else:
             self.raw(s)
