@@ -85,6 +85,19 @@ def _sigint_ignored():
         signal.signal(signal.SIGINT, old)
 
 
+@contextlib.contextmanager
+def _quiet_scheduler():
+    """A task's watch of the stop still waiting on a local scheduler as it closes is cancelled,
+    which the scheduler logs as an error with its traceback: nothing went wrong."""
+    log = logging.getLogger("distributed.core")
+    level = log.level
+    log.setLevel(logging.CRITICAL)
+    try:
+        yield
+    finally:
+        log.setLevel(level)
+
+
 class TaskRunner:
     def __init__(self, workers=1, scheduler=None, engine_dir=None, code=(), progress=True):
         self.workers = max(1, workers)
@@ -143,10 +156,10 @@ class TaskRunner:
                 self.client.run(self.context.close_helpers)
                 for name in self.plugins:
                     self.client.unregister_worker_plugin(name)
-            with contextlib.suppress(Exception):
+            with contextlib.suppress(Exception), _quiet_scheduler():
                 self.client.close()
         if self.cluster is not None:
-            with contextlib.suppress(Exception):
+            with contextlib.suppress(Exception), _quiet_scheduler():
                 self.cluster.close()
         self.client = self.cluster = None
 
