@@ -1,14 +1,17 @@
 """qorat-datagen and the batches of tools/nnue/generate.py: the same seed gives the same
 file, the records hold positions the engine takes back as they were, quiet, with sane scores
 and results; the options are checked; the batches on the task layer are the generator's own
-files and a second run keeps them.
+files, a second run keeps them, and SIGTERM stops a run with its generators.
 
 Run as: /usr/bin/python3 nnue_datagen_test.py QORAT_DATAGEN_BINARY (exit 77 without numpy)."""
 
 import os
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -49,6 +52,21 @@ def random_net(path, seed=1, hidden=32):
                       rng.integers(-127, 128, 2 * hidden).astype(np.int16), int(rng.integers(-5000, 5001)))
     netfile.write(path, net)
     return path
+
+
+def generators(path):
+    """The running processes of the program at PATH."""
+    found = subprocess.run(["pgrep", "-f", "^" + path], capture_output=True, text=True, timeout=10)
+    return found.stdout.split()
+
+
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.2)
+    return True
 
 
 def printed(path):
@@ -173,6 +191,24 @@ class BatchesTest(unittest.TestCase):
                                      capture_output=True, text=True, timeout=60)
                 self.assertNotEqual(run.returncode, 0)
                 self.assertIn("other settings", run.stderr)
+
+    def test_sigterm_stops_a_run_leaving_no_generator_running_and_no_batch_cut_short(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            # A generator of our own path, so that its processes can be told from any other.
+            datagen = shutil.copy(DATAGEN, os.path.join(scratch, "qorat-datagen"))
+            run = subprocess.Popen([sys.executable, os.path.join(TOOLS, "nnue", "generate.py"), "--seed", "10",
+                                    "--batches", "1", "--games-per-batch", "1000", "--nodes", NODES,
+                                    "--workers", "1", "--datagen", datagen, "--out", os.path.join(scratch, "out")],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                self.assertTrue(wait_for(lambda: generators(datagen), 120), "no generator started")
+                run.send_signal(signal.SIGTERM)
+                self.assertEqual(run.wait(timeout=60), 130)
+            finally:
+                run.kill()
+                run.wait()
+            self.assertTrue(wait_for(lambda: not generators(datagen), 10), "a generator outlived the run")
+            self.assertFalse(os.path.exists(os.path.join(scratch, "out", "batch-10.bin")))
 
     def test_a_folder_of_other_settings_and_a_missing_generator_are_refused(self):
         with tempfile.TemporaryDirectory() as scratch:

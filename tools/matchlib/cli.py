@@ -3,10 +3,9 @@ and main, which loads the openings and runs the match."""
 
 import argparse
 import os
-import signal
 import sys
 
-from tasks.runner import TaskError, TaskRunner
+from tasks.runner import TaskError, TaskRunner, stop_on_terminate
 
 from .errors import MatchError
 from .notation import ref_fen
@@ -268,10 +267,7 @@ def main(argv=None):
     if o.games is None:
         o.games = 2 * len(openings)
 
-    def on_term(signum, frame):
-        raise KeyboardInterrupt
-
-    signal.signal(signal.SIGTERM, on_term)
+    stop_on_terminate()
     m = Match(o, openings, ref_path)
     try:
         with TaskRunner(o.concurrency, o.scheduler, o.engine_dir, code=("matchlib",)) as runner:

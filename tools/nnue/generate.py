@@ -31,7 +31,7 @@ ROOT = os.path.dirname(TOOLS)
 sys.path.insert(0, TOOLS)
 
 from nnue import batch, dataset  # noqa: E402
-from tasks.runner import Task, TaskError, TaskRunner  # noqa: E402
+from tasks.runner import Task, TaskError, TaskRunner, stop_on_terminate  # noqa: E402
 
 CACHE = os.path.join(os.path.expanduser("~"), ".cache", "qorat", "nnue-data")
 
@@ -123,6 +123,7 @@ def main(argv):
     print("%d batches of %d games in %s: %d there, %d to play"
           % (len(seeds), args.games_per_batch, args.out, len(seeds) - len(missing), len(missing)), flush=True)
     if missing:
+        stop_on_terminate()
         start = time.monotonic()
         with TaskRunner(args.workers, args.scheduler, args.engine_dir, code=("nnue",)) as runner:
             datagen = runner.files.portable(args.datagen)

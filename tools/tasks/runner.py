@@ -70,6 +70,15 @@ def describe(key):
     return " ".join(str(k) for k in key) if isinstance(key, tuple) else str(key)
 
 
+def stop_on_terminate():
+    """Makes SIGTERM (kill, a batch system's time limit) stop a run as Ctrl-C does: the tasks
+    are cancelled and their engines killed, where the default death of the client left the
+    engines of the tasks under way running. For a tool's main thread, before its run."""
+    def interrupt(signum, frame):
+        raise KeyboardInterrupt
+    signal.signal(signal.SIGTERM, interrupt)
+
+
 @contextlib.contextmanager
 def _sigint_ignored():
     """Processes started here ignore Ctrl-C: it is the client's to act on (it stops the

@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(ROOT, "tools"))
 import data  # noqa: E402
 import fit  # noqa: E402
 from matchlib.referee import find_binary  # noqa: E402
-from tasks.runner import TaskError, TaskRunner  # noqa: E402
+from tasks.runner import TaskError, TaskRunner, stop_on_terminate  # noqa: E402
 
 
 def stage(name, path, make):
@@ -82,6 +82,7 @@ def main(argv):
     labels = os.path.join(folder, "labels-depth-%d.txt" % args.depth)
 
     # The cluster starts only if a stage needs it.
+    stop_on_terminate()
     with TaskRunner(args.workers, args.scheduler, args.engine_dir, code=("matchlib", "data")) as runner:
         try:
             stage("games", games, lambda: data.make_games(games, args.seed, args.games, runner,
@@ -102,4 +103,7 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    try:
+        sys.exit(main(sys.argv[1:]))
+    except KeyboardInterrupt:
+        sys.exit(130)
