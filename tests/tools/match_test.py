@@ -678,6 +678,23 @@ class GameTest(unittest.TestCase):
         self.assertNotEqual(run.returncode, 0)
         self.assertIn("--st1 and --st2 go with --st", run.stderr)
 
+    def test_fractional_seconds_are_warned_of_only_where_an_xboard_engine_reads_them(self):
+        cases = [  # options, warned
+            (["--st", "0.5"], True),
+            (["--st", "0.5", "--proto1", "uci", "--proto2", "uci"], False),
+            (["--st", "2", "--st1", "0.25", "--proto1", "uci"], False),
+            (["--st", "0.5", "--st1", "1", "--proto2", "uci"], False),
+            (["--st", "2", "--st2", "0.5"], True),
+        ]
+        for args, warned in cases:
+            with self.subTest(args=args):
+                # --depth 0 ends the run once the times are read, before any engine starts.
+                run = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "match.py"), "--engine1", "a",
+                                      "--engine2", "b", "--depth", "0", *args], capture_output=True, text=True,
+                                     timeout=60)
+                self.assertIn("--depth must be positive", run.stderr)
+                self.assertEqual("is fractional" in run.stderr, warned, run.stderr)
+
     def test_claims(self):
         cases = [  # name, red, black, options, referee, result, reason, plies, loser
             ("a draw by the referee's rules, claimed instead of a move",

@@ -229,8 +229,10 @@ def parse_options(argv=None):
             continue
         if seconds <= 0:
             p.error("--%s must be positive" % name)
-        if not float(seconds).is_integer():
-            print("warning: %s %s is fractional; many engines read whole seconds only" % (name, seconds),
+        # xboard's st takes whole seconds in many engines; UCI's movetime is in milliseconds.
+        users = [int(name[-1])] if name != "st" else [n for n in (1, 2) if getattr(o, "st%d" % n) is None]
+        if not float(seconds).is_integer() and any(getattr(o, "proto%d" % n) == "xboard" for n in users):
+            print("warning: %s %s is fractional; many xboard engines read whole seconds only" % (name, seconds),
                   file=sys.stderr)
     for name in ("depth", "depth1", "depth2"):
         if getattr(o, name) is not None and getattr(o, name) < 1:
