@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "board/random_seed.h"
-#include "protocol/bench.h"
-#include "protocol/controller.h"
-#include "protocol/launch.h"
+#include "player/bench.h"
+#include "control/controller.h"
+#include "control/launch.h"
 
 int main(int argc, char** argv) {
     // Testers' signature of the build: the bench positions' node total and speed.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "board/notation.h"
-#include "protocol/bench.h"
+#include "player/bench.h"
 
 namespace {
 

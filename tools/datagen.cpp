@@ -21,7 +21,7 @@
 #include "datagen/position_record.h"
 #include "datagen/self_play.h"
 #include "nnue/net_file.h"
-#include "protocol/number_text.h"
+#include "options/number_text.h"
 #include "rules/lawyer.h"
 
 namespace {

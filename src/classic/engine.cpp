@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "board/notation.h"
+#include "options/interface_names.h"
 
 namespace qorat {
 
@@ -109,6 +110,8 @@ void Engine::optionChanged(std::string name) {
     } else if (name == "computerColor") {
         dropMove();
     } else if (name == "interface") {
+        // A value no protocol answers to leaves the protocol, and so this, as it was.
+        if (!isInterfaceName(value)) return;
         frontEndOutput = value == "xboard" || value == "uci";
         // Under these front ends the modern search plays, unless a search was chosen.
         if (frontEndOutput && !searchChosen) algorithm = Pvs;

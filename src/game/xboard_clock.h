@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "search/search_limits.h"
+#include "thinking/search_limits.h"
 #include "search/time_manager.h"
 #include "thinking/seams.h"
 

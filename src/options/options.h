@@ -31,6 +31,9 @@ public:
     bool handleCommand(const std::string& line);
     // Reads a name and a value from the text of a "set" line and stores them.
     void parseSet(const std::string& text);
+    // The name and value a "set" line would store; false when the line is no "set" command
+    // that stores anything.
+    static bool readSet(const std::string& line, std::string& name, std::string& value);
 
 private:
     std::map<std::string, std::string> values;

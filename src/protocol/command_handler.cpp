@@ -7,11 +7,10 @@
 #include <sstream>
 
 #include "board/notation.h"
-#include "classic/engine.h"
 #include "game/clock.h"
+#include "interface/interface.h"
 #include "options/options.h"
-#include "protocol/controller.h"
-#include "protocol/interface.h"
+#include "player/player.h"
 #include "rules/lawyer.h"
 
 namespace qorat {
@@ -34,8 +33,7 @@ void splitCommand(const std::string& line, std::string& command, std::vector<std
         args.push_back(word);
 }
 
-CommandHandler::CommandHandler(Interface& i, Board& b, Engine& e, Lawyer& l, Controller& c)
-    : interface(i), board(b), engine(e), lawyer(l), controller(c) {}
+CommandHandler::CommandHandler(Interface& i, Player& p) : interface(i), player(p) {}
 
 bool CommandHandler::handleCommand(const std::string& line) {
     std::string command;
@@ -43,13 +41,13 @@ bool CommandHandler::handleCommand(const std::string& line) {
     splitCommand(line, command, args);
     if (command == "?") {
         // Also before the computer has begun to think, as when "?" comes with the move it answers.
-        if (computerToMove()) controller.moveNow();
+        if (player.computerToMove()) player.moveNow();
     } else if (command == "go") {
-        options.set("computerColor", board.sideToMove() == Red ? "r" : "b");
+        options.set("computerColor", player.board().sideToMove() == Red ? "r" : "b");
     } else if (command == "new") {
         newGame();
     } else if (command == "quit") {
-        controller.quit();
+        player.quit();
     } else if (command == "undo") {
         undo();
     } else if (command == "remove") {
@@ -67,42 +65,24 @@ bool CommandHandler::handleCommand(const std::string& line) {
 }
 
 void CommandHandler::newGame() {
-    engine.dropMove();
-    board.reset();
-    restartClocks(board.sideToMove());
-    interface.current().printBoard(board);
-}
-
-bool CommandHandler::computerToMove() const {
-    return !board.gameOver && options.get("computerColor") == (board.sideToMove() == Red ? "r" : "b");
-}
-
-void CommandHandler::takenBack() {
-    // The game goes on from here, so a result it had is judged again; nothing the computer
-    // was asked about the position it left holds here.
-    board.gameOver = false;
-    engine.dropMove();
-    clockFor(board.sideToMove())->startTurn();
-    interface.current().printBoard(board);
+    player.newGame();
+    interface.current().printBoard(player.board());
 }
 
 void CommandHandler::undo() {
-    if (board.history().empty() || options.get("computerColor") != "n") {
+    if (player.board().history().empty() || options.get("computerColor") != "n" || !player.takeBack(1)) {
         interface.current().printText("Error (command not legal now): undo\n");
         return;
     }
-    board.unmakeMove();
-    takenBack();
+    interface.current().printBoard(player.board());
 }
 
 void CommandHandler::remove() {
-    if (board.history().size() < 2) {
+    if (!player.takeBack(2)) {
         interface.current().printText("Error (command not legal now): remove\n");
         return;
     }
-    board.unmakeMove();
-    board.unmakeMove();
-    takenBack();
+    interface.current().printBoard(player.board());
 }
 
 void CommandHandler::setBoard(const std::string& line, const std::vector<std::string>& args) {
@@ -115,20 +95,19 @@ void CommandHandler::setBoard(const std::string& line, const std::vector<std::st
         interface.current().printText("\n");
         return;
     }
-    engine.dropMove();
-    board.setFen(fen);
-    restartClocks(board.sideToMove());
-    interface.current().printBoard(board);
+    player.setPosition(fen);
+    interface.current().printBoard(player.board());
 }
 
 void CommandHandler::reportTime() {
-    const Clock* clock = clockFor(board.sideToMove());
+    const Clock* clock = clockFor(player.board().sideToMove());
     interface.print("Time left is: ").current().printInt(clock->timeLeft());
     interface.print(" second to make ").current().printInt(clock->movesLeft);
     interface.print(" moves.\n");
 }
 
 void CommandHandler::printGameRecord() {
+    const Board& board = player.board();
     const std::string& setup = board.setupFen();
     std::cerr << "Starting Position: " << setup << '\n';
     std::cerr << " Current Position: " << board.toFen() << '\n';

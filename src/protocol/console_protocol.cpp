@@ -1,66 +1,52 @@
 // The console's and cxboard's protocol: reading a line, and the computer's turn.
 #include "protocol/console_protocol.h"
 
-#include <algorithm>
-
 #include "board/notation.h"
-#include "classic/engine.h"
-#include "game/clock.h"
+#include "interface/interface.h"
 #include "options/options.h"
+#include "player/player.h"
 #include "protocol/command_handler.h"
-#include "protocol/controller.h"
-#include "protocol/interface.h"
-#include "protocol/search_session.h"
 
 namespace qorat {
 
-ConsoleProtocol::ConsoleProtocol(Controller& c, Interface& i, Board& b, Engine& e, CommandHandler& h,
-                                 SearchSession& g)
-    : controller(c), interface(i), board(b), engine(e), commands(h), session(g) {}
+ConsoleProtocol::ConsoleProtocol(Player& p, Interface& i, CommandHandler& h) : Protocol(p, i), commands(h) {}
 
-void ConsoleProtocol::handleLine(const std::string& line) {
+bool ConsoleProtocol::handleLine(const std::string& line) {
     if (line == "uci") {
         // The front end's first word switches the protocol, which then answers it.
         options.set("interface", "uci");
-        controller.handleLine(line);
-        return;
+        return true;
     }
     const Move m = parseMove(line);
     if (!isNoMove(m)) {
-        controller.attemptMove(m);
-    } else if (!options.handleCommand(line) && !commands.handleCommand(line)) {
+        attemptMove(m);
+    } else if (!setTableSetting(line) && !options.handleCommand(line) && !commands.handleCommand(line)) {
         interface.current().printText("Error (unknown command): " + printableText(line) + "\n");
     }
+    return false;
 }
 
-void ConsoleProtocol::tend() {
-    // A search for a position the game has left, for a side the computer no longer plays, or
-    // after a classic search was chosen, would only hold the threads.
-    if (session.active() && (!commands.computerToMove() || !session.searches(board) || !engine.modernSearch()))
-        session.cancel();
-}
-
-bool ConsoleProtocol::computerTurn() { return engine.modernSearch() ? modernTurn() : controller.classicTurn(); }
-
-void ConsoleProtocol::humanMoved(const Move& m) { interface.current().printMove(m); }
-
-bool ConsoleProtocol::modernTurn() {
-    SearchSession::Result result;
-    if (session.searches(board)) {
-        if (!session.takeResult(result)) return false;
-        controller.playComputerMove(result.best);
-        return true;
-    }
-    SearchLimits limits;
-    // A "?" that came before the search began: the first move found is played.
-    limits.depth = engine.moveWanted() ? 1 : std::clamp(engine.depthLimit(), 1, MaxPly - 1);
-    limits.moveTime = clockFor(board.sideToMove())->moveBudget();
-    engine.dropMove();
-    session.showThinking(options.get("post") == "on");
-    const Move book = session.bookOrSearch(board, limits, SearchSession::Purpose::Play, true);
-    if (book.isNull()) return false;
-    controller.playComputerMove(book);
+bool ConsoleProtocol::setTableSetting(const std::string& line) {
+    std::string name, value;
+    if (!Options::readSet(line, name, value)) return false;
+    EngineSettings& settings = player.settings();
+    const std::optional<Setting> setting = settings.find(name, Dialect::Console);
+    if (!setting || EngineSettings::inOptionStore(*setting)) return false;
+    // A value that is none of the setting's changes nothing.
+    settings.setFromText(*setting, value, Dialect::Console);
     return true;
 }
+
+void ConsoleProtocol::tend() { player.dropStaleSearch(); }
+
+bool ConsoleProtocol::computerTurn() {
+    if (player.classicPlays()) return classicTurn();
+    const std::optional<Move> m = player.thinkModern(options.get("post") == "on");
+    if (!m) return false;
+    playComputerMove(*m);
+    return true;
+}
+
+void ConsoleProtocol::humanMoved(const Move& m) { interface.current().printMove(m); }
 
 }  // namespace qorat

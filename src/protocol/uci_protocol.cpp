@@ -7,12 +7,10 @@
 
 #include "board/move_list.h"
 #include "board/notation.h"
-#include "classic/engine.h"
+#include "interface/interface.h"
+#include "options/number_text.h"
 #include "options/options.h"
-#include "protocol/interface.h"
-#include "protocol/number_text.h"
-#include "rules/lawyer.h"
-#include "search/search_pool.h"
+#include "player/player.h"
 
 namespace qorat {
 
@@ -46,24 +44,16 @@ void readOptionWords(const std::vector<std::string>& words, std::string& name, s
 
 }  // namespace
 
-UciProtocol::UciProtocol(Interface& i, Board& b, Lawyer& l, Engine& e, SearchSession& g, EngineSettings& s)
-    : interface(i), board(b), lawyer(l), engine(e), session(g), settings(s) {
-    // Of the settings only this one ends the search under way first, and says its move.
-    settings.bind(Setting::ClearHash, [this](const SettingValue&) {
-        endSearch();
-        session.searchPool().newGame();
-        return true;
-    });
-}
+UciProtocol::UciProtocol(Player& p, Interface& i) : Protocol(p, i) {}
 
 void UciProtocol::begin() {
     options.set("searchPly", UnlimitedDepth);
     options.set("computerColor", "n");
 }
 
-void UciProtocol::handleLine(const std::string& line) {
+bool UciProtocol::handleLine(const std::string& line) {
     const std::vector<std::string> words = splitWords(line);
-    if (words.empty()) return;
+    if (words.empty()) return false;
     const std::string& command = words[0];
     if (command == "uci") {
         identify();
@@ -76,34 +66,35 @@ void UciProtocol::handleLine(const std::string& line) {
     } else if (command == "go") {
         go(words);
     } else if (command == "stop") {
-        session.stop();
+        player.search().stop();
     } else if (command == "ponderhit") {
-        session.ponderHit();
+        player.search().ponderHit();
     } else if (command == "setoption") {
         setOption(words);
     } else if (command == "quit") {
-        quit();
+        player.quit();
     } else if (command != "debug" && command != "register") {
         interface.print("info string Unknown command: " + printableText(line) + "\n");
     }
+    return false;
 }
 
 void UciProtocol::identify() {
     interface.print("id name qorat " QORAT_VERSION "\n"
                     "id author the qorat developers\n" +
-                    settings.optionLines(Dialect::Uci) + "uciok\n");
+                    player.settings().optionLines(Dialect::Uci) + "uciok\n");
 }
 
 void UciProtocol::endSearch() {
-    if (!session.active()) return;
-    session.finish();
+    if (!player.search().active()) return;
+    player.search().finish();
     tend();
 }
 
 void UciProtocol::newGame() {
     endSearch();
-    session.newGame();
-    board.reset();
+    player.search().newGame();
+    player.newGame();
 }
 
 void UciProtocol::setPosition(const std::vector<std::string>& words) {
@@ -120,32 +111,31 @@ void UciProtocol::setPosition(const std::vector<std::string>& words) {
     }
     // Until a position is set again no search starts, so that no move answers a board the
     // front end does not have.
-    if (!session.admit(fen)) {
+    if (!player.search().admit(fen)) {
         interface.print("info string Illegal position\n");
         return;
     }
-    board.setFen(fen);
+    player.setPosition(fen);
     if (i < words.size() && words[i] == "moves") ++i;
     for (; i < words.size(); ++i) {
-        Move m = parseMove(words[i]);
         // The moves before a refused one stand, so the board is the front end's up to there.
-        if (isNoMove(m) || !lawyer.isLegal(m)) {
+        if (!player.replayMove(parseMove(words[i]))) {
             interface.print("info string Illegal move: " + printableText(words[i]) + "\n");
-            session.refuse();
+            player.search().refuse();
             return;
         }
-        board.makeMove(m);
     }
 }
 
 void UciProtocol::go(const std::vector<std::string>& words) {
     endSearch();
+    SearchSession& session = player.search();
     if (session.refused()) {
         interface.print("info string No position to search\nbestmove (none)\n");
         return;
     }
     SearchLimits limits;
-    const bool redToMove = board.sideToMove() == Red;
+    const bool redToMove = player.board().sideToMove() == Red;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == "infinite") {
@@ -154,8 +144,8 @@ void UciProtocol::go(const std::vector<std::string>& words) {
             limits.ponder = true;
         } else if (word == "searchmoves") {
             for (; i + 1 < words.size(); ++i) {
-                Move m = parseMove(words[i + 1]);
-                if (isNoMove(m) || !lawyer.isLegal(m)) break;
+                const Move m = parseMove(words[i + 1]);
+                if (!player.isLegal(m)) break;
                 limits.searchMoves.push_back(m);
             }
         } else if ((word == "wtime" && redToMove) || (word == "btime" && !redToMove)) {
@@ -177,8 +167,8 @@ void UciProtocol::go(const std::vector<std::string>& words) {
     session.showThinking(true);
     // A book move answers at once, unless the front end waits for a stop.
     const bool bookFirst =
-        settings.on(Setting::OwnBook) && !limits.infinite && !limits.ponder && limits.searchMoves.empty();
-    const Move m = session.bookOrSearch(board, limits,
+        player.settings().on(Setting::OwnBook) && !limits.infinite && !limits.ponder && limits.searchMoves.empty();
+    const Move m = session.bookOrSearch(player.board(), limits,
                                         limits.ponder ? SearchSession::Purpose::Ponder : SearchSession::Purpose::Play,
                                         bookFirst);
     if (!m.isNull()) interface.print("bestmove " + moveText(m) + "\n");
@@ -186,7 +176,7 @@ void UciProtocol::go(const std::vector<std::string>& words) {
 
 void UciProtocol::tend() {
     SearchSession::Result result;
-    if (!session.takeResult(result)) return;
+    if (!player.search().takeResult(result)) return;
     if (result.best.isNull()) {
         interface.print("bestmove (none)\n");
         return;
@@ -201,15 +191,14 @@ void UciProtocol::setOption(const std::vector<std::string>& words) {
     readOptionWords(words, name, value);
     // A search under way goes on with the table and threads it has: the settings hold from
     // the next search on.
-    if (const std::optional<Setting> setting = settings.find(name, Dialect::Uci))
+    EngineSettings& settings = player.settings();
+    if (const std::optional<Setting> setting = settings.find(name, Dialect::Uci)) {
+        // Clearing the table ends the search under way first, and says its move.
+        if (*setting == Setting::ClearHash) endSearch();
         settings.setFromText(*setting, value, Dialect::Uci);
-    else
+    } else {
         interface.print("info string Unknown option: " + printableText(name) + "\n");
-}
-
-void UciProtocol::quit() {
-    session.cancel();
-    std::exit(0);
+    }
 }
 
 }  // namespace qorat

@@ -6,25 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
-#include "protocol/engine_settings.h"
 #include "protocol/protocol.h"
-#include "protocol/search_session.h"
 
 namespace qorat {
 
-class Interface;
-class Engine;
-class Lawyer;
-
 class UciProtocol final : public Protocol {
 public:
-    UciProtocol(Interface& interface, Board& board, Lawyer& lawyer, Engine& engine, SearchSession& session,
-                EngineSettings& settings);
+    UciProtocol(Player& player, Interface& interface);
 
     // The front end asks for every move; the game's loop plays none, and judges nothing.
     void begin() override;
-    void handleLine(const std::string& line) override;
+    bool handleLine(const std::string& line) override;
     // Hands on the move of a search that has ended.
     void tend() override;
     bool judgesGames() const override { return false; }
@@ -39,14 +31,6 @@ private:
     // Ends a search still running before the position or the settings change: its move is
     // given all the same, as every "go" is answered.
     void endSearch();
-    void quit();
-
-    Interface& interface;
-    Board& board;
-    Lawyer& lawyer;
-    Engine& engine;
-    SearchSession& session;
-    EngineSettings& settings;
 };
 
 }  // namespace qorat

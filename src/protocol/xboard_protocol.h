@@ -9,28 +9,23 @@
 #include <vector>
 
 #include "board/board.h"
-#include "protocol/engine_settings.h"
+#include "board/move_list.h"
+#include "player/resign_and_draw.h"
 #include "protocol/protocol.h"
-#include "protocol/resign_and_draw.h"
-#include "protocol/search_session.h"
+#include "thinking/search_limits.h"
 
 namespace qorat {
 
-class Interface;
-class Controller;
-class Engine;
 class CommandHandler;
-class Lawyer;
-class XBoardClock;
+class SearchSession;
 
 class XBoardProtocol final : public Protocol {
 public:
-    XBoardProtocol(Controller& controller, Interface& interface, Board& board, Lawyer& lawyer, Engine& engine,
-                   CommandHandler& commands, XBoardClock& clock, SearchSession& session, EngineSettings& settings);
+    XBoardProtocol(Player& player, Interface& interface, CommandHandler& commands);
 
     void begin() override;
     // A move, announced by "usermove" or not, else a command.
-    void handleLine(const std::string& line) override;
+    bool handleLine(const std::string& line) override;
     // Answers the pings held back while the computer was to move, once it no longer is, and
     // keeps the threaded search on what the game needs after each command: analysis follows
     // the board, a ponder hit goes on, a search whose position has gone is dropped.
@@ -41,6 +36,8 @@ public:
     bool claimsResults() const override { return false; }
     bool keepsFrontEndClock() const override { return true; }
     bool computerTurn() override;
+
+protected:
     // The computer's turn begins with the person's move: its budget is drawn from the front
     // end's clocks.
     void humanMoved(const Move& m) override;
@@ -71,7 +68,9 @@ private:
     void ping(const std::string& number);
     bool computerToMove() const;
     bool computerPlays() const;
-    int movesMade() const { return static_cast<int>(board.history().size() / 2); }
+    int movesMade() const;
+    // The player's threaded search, which the protocol ponders and analyses on.
+    SearchSession& session() const;
 
     // Pondering, analysis and the engine's own words on the game.
     void moveNow();
@@ -98,15 +97,7 @@ private:
     // its last move, else a short search of the board.
     int drawOfferScore();
 
-    Controller& controller;
-    Interface& interface;
-    Board& board;
-    Lawyer& lawyer;
-    Engine& engine;
     CommandHandler& commands;
-    XBoardClock& clock;
-    SearchSession& session;
-    EngineSettings& settings;
     std::vector<std::string> heldPings;
     bool analysis = false;
     bool ponder = false;

@@ -1,4 +1,4 @@
-// How the modern search follows the settings that concern it.
+// The modern search's table size and evaluation, as the settings choose them.
 #include "search/modern_engine.h"
 
 #include <utility>
@@ -6,16 +6,7 @@
 namespace qorat {
 
 ModernEngine::ModernEngine(const Board& game, EngineOutput& out)
-    : output(out), searchTable(DefaultTableMegabytes), searchPool(searchTable, game) {
-    options.addObserver(this);
-}
-
-// The store outlives the engines built for a bench or a test.
-ModernEngine::~ModernEngine() { options.removeObserver(this); }
-
-void ModernEngine::optionChanged(std::string name) {
-    if (name == "hash") searchPool.useTable(options.get(name) == "on");
-}
+    : output(out), searchTable(DefaultTableMegabytes), searchPool(searchTable, game) {}
 
 bool ModernEngine::resizeTable(int megabytes) {
     // A search under way keeps the table it has.

@@ -1,5 +1,5 @@
 // The modern search as the program holds it: its table, the pool of threads that search over
-// it, and the net it may evaluate with; following whether the table is used.
+// it, and the net it may evaluate with.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +7,13 @@
 
 #include "board/board.h"
 #include "nnue/net_file.h"
-#include "options/options.h"
 #include "search/search_pool.h"
 #include "search/search_table.h"
 #include "thinking/seams.h"
 
 namespace qorat {
 
-class ModernEngine final : public OptionsObserver {
+class ModernEngine final {
 public:
     // The table's megabytes until a size is set, and the most a player's machine can spare.
     static constexpr int DefaultTableMegabytes = 8;
@@ -22,11 +21,8 @@ public:
 
     // Searches the game's board; a setting it cannot carry out is told to the output.
     ModernEngine(const Board& game, EngineOutput& output);
-    ~ModernEngine();
     ModernEngine(const ModernEngine&) = delete;
     ModernEngine& operator=(const ModernEngine&) = delete;
-
-    void optionChanged(std::string name) override;
 
     // Sizes the table, in megabytes, from the next search on; false, the table kept and the
     // reason told, when the machine cannot give it.

@@ -14,7 +14,7 @@
 
 #include "board/board.h"
 #include "nnue/net.h"
-#include "search/search_limits.h"
+#include "thinking/search_limits.h"
 #include "search/search_table.h"
 #include "search/search_worker.h"
 #include "search/skill.h"

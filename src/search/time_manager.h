@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "search/search_limits.h"
+#include "thinking/search_limits.h"
 
 namespace qorat {
 

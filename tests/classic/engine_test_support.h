@@ -8,7 +8,7 @@
 
 #include "classic/engine.h"
 #include "options/options.h"
-#include "protocol/thinking_lines.h"
+#include "interface/thinking_lines.h"
 #include "rules/rules_test_support.h"
 
 namespace qorat {

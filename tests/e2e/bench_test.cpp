@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "net_fixture.h"
-#include "protocol/bench.h"
+#include "player/bench.h"
 #include "session.h"
 
 namespace qorat::testing {

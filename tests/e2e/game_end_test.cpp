@@ -50,11 +50,17 @@ TEST(GameEnd, ComputerColourValuesOtherThanOneLetter) {
 }
 
 TEST(GameEnd, UnknownInterfaceValueLeavesTheFrontEndState) {
-    // The controller leaves cxboard mode, so human moves are echoed again, through the
-    // front end's state, on both streams.
-    const RunResult run = runProgram({"-cxboard"}, "force\nset interface console\nh2e2\n");
-    EXPECT_EQ(run.out, "move h2e2\n");
-    EXPECT_EQ(run.err, std::string(noBookMessages) + "engine move: h2e2\n");
+    // A value no protocol answers to leaves cxboard whole, its output and its mode alike: the
+    // person's move is not echoed, and the computer's reply comes as cxboard's move line.
+    const RunResult run = runProgram({"-cxboard"}, "force\nset interface console\nset interface bogus\nh2e2\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, noBookMessages);
+    Session session({"-cxboard", "-nobook", "-depth", "1"}, bookFreeDirectory());
+    session.send("set interface bogus\nh2e2\n");
+    ASSERT_TRUE(session.waitForOutput("\n"));
+    session.finish();
+    EXPECT_EQ(session.out().substr(0, 5), "move ") << session.out();
+    EXPECT_EQ(session.out().size(), 10u) << session.out();
 }
 
 TEST(GameEnd, ComputerPlayingRedMovesFirst) {

@@ -2,6 +2,7 @@
 // options is shown them as they stand.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,45 @@ TEST(Settings, XBoardShowsWhatTheConsoleOrCommandLineSet) {
         const RunResult run =
             runProgram(c.flags, std::string(c.before) + "xboard\nprotover 2\nquit\n", bookFreeDirectory());
         EXPECT_NE(run.out.find(c.line), std::string::npos) << c.before << run.out;
+    }
+}
+
+// The deepest depth among the thinking lines of the output: lines of four numbers (the depth
+// first) and a move, as the console and xboard both write them.
+int deepestThinking(const std::string& out) {
+    std::istringstream lines(out);
+    int deepest = 0;
+    const std::string prompt = "Enter move or command: ";
+    for (std::string line; std::getline(lines, line);) {
+        // The console's thinking follows its prompt on the line.
+        while (line.rfind(prompt, 0) == 0) line.erase(0, prompt.size());
+        std::istringstream words(line);
+        int depth = 0, score = 0;
+        long long third = 0, fourth = 0;
+        std::string move;
+        if (words >> depth >> score >> third >> fourth >> move) deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+TEST(Settings, ADepthThatIsNoNumberReadsAlikeEverywhere) {
+    // "sd abc" reads as depth 0, which the modern search takes as its least depth, 1, under
+    // the console and xboard alike, the clock leaving time for many more.
+    struct Case {
+        std::vector<std::string> flags;
+        const char* lines;
+        const char* moved;
+    };
+    const Case cases[] = {
+        {{"-nobook"}, "set search pvs\nst 5\nsd abc\npost\nh2e2\n", "    ... "},
+        {{"-xboard", "-nobook"}, "xboard\nprotover 2\nnew\nst 5\nsd abc\npost\ngo\n", "move "},
+    };
+    for (const Case& c : cases) {
+        Session session(c.flags, bookFreeDirectory());
+        session.send(c.lines);
+        ASSERT_TRUE(session.waitForOutput(c.moved)) << c.lines << session.out();
+        session.finish();
+        EXPECT_EQ(deepestThinking(session.out()), 1) << c.lines << session.out();
     }
 }
 

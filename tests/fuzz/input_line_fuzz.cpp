@@ -7,7 +7,7 @@
 #include <string>
 
 #include "board/keys.h"
-#include "protocol/controller.h"
+#include "control/controller.h"
 #include "rules/lawyer.h"
 
 namespace {
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (std::getline(lines, line)) {
         if (endsTheProgram(line)) continue;
         controller.handleLine(line);
-        if (!controller.board().isConsistent()) std::abort();
+        if (!controller.player().board().isConsistent()) std::abort();
     }
     // Keep the computer out of the game, whatever the lines chose.
     controller.handleLine("force");

@@ -1,7 +1,9 @@
-// The engine settings the front ends offer, each declared once in engine_settings.cpp with its
-// type, default and range and its names under UCI and xboard: the protocols' option lines are
-// written from it, and every change, from either protocol or the console, is clamped there
-// once and handed to what the setting does.
+// The one table of the settings the front ends offer, each declared once in
+// engine_settings.cpp with its type, default and range and its names at the console, under
+// xboard and under UCI: the protocols' option lines are written from it, and every change,
+// from any protocol, is read and clamped there once and handed to what the setting does. The
+// settings the console has always kept in the option store (the search, the table's and the
+// book's use, the book's file) live there still: the table reads and writes them through it.
 #pragma once
 
 #include <cstdint>
@@ -60,8 +62,8 @@ using SettingType = std::variant<Spin, Check, Combo, Text, Button>;
 // has none.
 using SettingValue = std::variant<std::monostate, long long, bool, std::string>;
 
-// The two protocols that offer the settings, each with its names and its words for them.
-enum class Dialect : std::uint8_t { Uci, XBoard };
+// The protocols that name the settings, each with its names and its words for them.
+enum class Dialect : std::uint8_t { Console, Uci, XBoard };
 
 class EngineSettings {
 public:
@@ -81,6 +83,9 @@ public:
     // Reads the text as the protocol writes the setting's values and sets it; false, with
     // nothing changed, when it is none (a spin's text with no number, a combo's unknown choice).
     bool setFromText(Setting setting, const std::string& text, Dialect protocol);
+    // Whether the setting's value is kept in the option store, where the console's "set"
+    // writes it and the engine observes it.
+    static bool inOptionStore(Setting setting);
     // The setting of that name under the protocol (UCI's in any case), also one the protocol
     // understands but does not offer; nothing when there is none.
     std::optional<Setting> find(const std::string& name, Dialect protocol) const;

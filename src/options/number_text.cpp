@@ -1,5 +1,5 @@
 // The one reader of the numbers that come as text from the front ends and the console.
-#include "protocol/number_text.h"
+#include "options/number_text.h"
 
 #include <algorithm>
 #include <cmath>

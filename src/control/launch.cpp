@@ -1,5 +1,5 @@
 // What the command line decides before anything is built.
-#include "protocol/launch.h"
+#include "control/launch.h"
 
 #include <cstring>
 

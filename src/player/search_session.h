@@ -11,15 +11,15 @@
 #include <string>
 
 #include "board/board.h"
-#include "rules/lawyer.h"
-#include "search/search_limits.h"
-#include "search/search_pool.h"
+#include "thinking/search_limits.h"
 #include "thinking/seams.h"
 
 namespace qorat {
 
 class Engine;
-class Interface;
+class EngineSettings;
+class PlayerListener;
+class SearchPool;
 
 class SearchSession final : public SearchListener {
 public:
@@ -30,7 +30,18 @@ public:
         SearchScore score;
     };
 
-    SearchSession(SearchPool& pool, Interface& interface, Engine& engine);
+    // The search as it stands, for a status report: its time and nodes until now, the depth
+    // under way, how many root moves it has begun and the one it searches now.
+    struct Progress {
+        std::int64_t elapsed = 0;
+        std::int64_t nodes = 0;
+        int depth = 0;
+        int movesBegun = 0;
+        Move move = nullMove;
+    };
+
+    // The settings are read when each search starts.
+    SearchSession(SearchPool& pool, PlayerListener& listener, Engine& engine, const EngineSettings& settings);
 
     // The gate: a position is admitted when a game can reach it; after a refusal (of the
     // position, or of a move played on from it) no search starts until one is admitted, so
@@ -55,15 +66,12 @@ public:
     // Stops the search and waits for it; its move is kept for takeResult.
     void finish();
     // Asks the search to end now; its move comes as usual.
-    void stop() { pool.stop(); }
+    void stop();
     // Searches the position at once within the limits, while no other search runs, and gives
     // its score for the side to move.
     SearchScore scoreNow(const Board& position, const SearchLimits& limits);
     // The pondered move was played: the search goes on as one for a move to play.
     void ponderHit();
-
-    // The pool it drives, for the settings and a new game.
-    SearchPool& searchPool() { return pool; }
 
     Purpose purpose() const { return current; }
     bool active() const { return current != Purpose::None; }
@@ -85,7 +93,7 @@ public:
     // Whether the lines shown tell the wins, draws and losses their scores stand for.
     void showOutcomes(bool on) { outcomes = on; }
     // The search under way as it stands, for a status report; nothing while none runs.
-    SearchPool::Progress progress() const { return active() ? pool.progress() : SearchPool::Progress{}; }
+    Progress progress() const;
     // The score of the search under way at its last completed depth, for the side to move in
     // its position; nothing before its first.
     std::optional<SearchScore> currentScore();
@@ -94,9 +102,13 @@ public:
     void searchDone(const Move& best, const Move& reply, SearchScore score) override;
 
 private:
+    // Hands the pool the position and starts it, under the settings as they stand now.
+    void go(const Board& position, const SearchLimits& limits, SearchListener& heard);
+
     SearchPool& pool;
-    Interface& interface;
+    PlayerListener& listener;
     Engine& engine;
+    const EngineSettings& settings;
     bool positionRefused = false;
     // The position searched, with its history; the pool copies it when the search starts.
     Board root;

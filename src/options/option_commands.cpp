@@ -22,6 +22,14 @@ std::string nextWord(std::istringstream& words) {
     return word;
 }
 
+// The name and the value of the text of a "set" line: its first word, and the next when
+// there is one.
+void readNameAndValue(const std::string& text, std::string& name, std::string& value) {
+    std::istringstream words(text);
+    name = nextWord(words);
+    value = words.eof() ? std::string() : nextWord(words);
+}
+
 }  // namespace
 
 void Options::parseCommandLine(int argc, const char* const* argv) {
@@ -82,10 +90,16 @@ bool Options::handleCommand(const std::string& line) {
 }
 
 void Options::parseSet(const std::string& text) {
-    std::istringstream words(text);
-    const std::string name = nextWord(words);
-    const std::string value = words.eof() ? std::string() : nextWord(words);
+    std::string name, value;
+    readNameAndValue(text, name, value);
     set(name, value);
+}
+
+bool Options::readSet(const std::string& line, std::string& name, std::string& value) {
+    std::istringstream words(line);
+    if (nextWord(words) != "set" || line.size() < SetTextStart) return false;
+    readNameAndValue(line.substr(SetTextStart), name, value);
+    return true;
 }
 
 }  // namespace qorat

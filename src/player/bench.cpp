@@ -1,5 +1,5 @@
-// The bench positions and their search, for qorat-bench and "qorat bench" alike.
-#include "protocol/bench.h"
+// The bench positions and their search, for the bench table's tool and "qorat bench" alike.
+#include "player/bench.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "board/notation.h"
 #include "classic/engine.h"
 #include "options/options.h"
-#include "protocol/number_text.h"
+#include "options/number_text.h"
 #include "rules/lawyer.h"
 #include "search/modern_engine.h"
 
@@ -94,7 +94,10 @@ bool runBench(const BenchSettings& settings, const std::function<void(const Benc
         modern.pool().setThreads(settings.threads);
         if (settings.megabytes != ModernEngine::DefaultTableMegabytes && !modern.resizeTable(settings.megabytes))
             return false;
-        if (!settings.netFile.empty() && !(modern.setNetFile(settings.netFile) && modern.useNet(true))) return false;
+        if (settings.netFile.empty())
+            modern.useNetIfFound();
+        else if (settings.netFile != "classic" && !(modern.setNetFile(settings.netFile) && modern.useNet(true)))
+            return false;
     } else if (settings.threads != 1) {
         std::cerr << "Only the modern search runs on threads\n";
         return false;

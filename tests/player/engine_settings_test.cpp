@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/engine_settings.h"
+#include "player/engine_settings.h"
 
 namespace qorat {
 namespace {

@@ -1,6 +1,6 @@
 // The table of the engine settings the front ends offer, and how each protocol names, shows
 // and reads them.
-#include "protocol/engine_settings.h"
+#include "player/engine_settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,8 @@
 
 #include "board/notation.h"
 #include "nnue/net_file.h"
-#include "protocol/number_text.h"
+#include "options/number_text.h"
+#include "options/options.h"
 #include "search/modern_engine.h"
 #include "search/search_pool.h"
 #include "search/skill.h"
@@ -28,12 +29,28 @@ struct Offer {
 // Whether a change alters what the engine searches with, or only how the game is played.
 enum class Reach : std::uint8_t { Play, Search };
 
+// Where a setting's value lives: in the table, or in the option store under its console name,
+// as the console has always kept it, with the words that store a check's states there.
+struct Home {
+    bool optionStore = false;
+    const char* onWord = nullptr;
+    const char* offWord = nullptr;
+    // How the store's text reads: on unless it is the off word (the book), or on only when
+    // it is the on word or was never set (the table).
+    bool onUnlessOffWord = false;
+};
+
+constexpr Home InTable{};
+
 struct Row {
     Setting setting;
     Reach reach;
+    // The console's name, for "set NAME VALUE"; none where the console has no such setting.
+    const char* console;
     Offer uci;
     Offer xboard;
     SettingType type;
+    Home home;
 };
 
 using enum Setting;
@@ -46,26 +63,26 @@ using enum Setting;
 // file comes before the choice of the net, so that a front end that sends the settings in
 // the order shown names the file before the net is read.
 constexpr Row table[] = {
-    // setting     reaches        UCI name, place       xboard name, place         type: default, range
-    {Hash,         Reach::Search, {"Hash", 1},          {"Hash size (MB)", 0},     Spin{ModernEngine::DefaultTableMegabytes, 1, ModernEngine::MaxTableMegabytes}},
-    {Threads,      Reach::Search, {"Threads", 2},       {},                        Spin{1, 1, SearchPool::MaxThreads}},
-    {Ponder,       Reach::Play,   {"Ponder", 3},        {},                        Check{false}},
-    {MoveOverhead, Reach::Play,   {"Move Overhead", 4}, {"Move overhead (ms)", 5}, Spin{TimeManager::DefaultMoveOverhead, 0, 5000}},
-    {OwnBook,      Reach::Play,   {"OwnBook", 5},       {},                        Check{true}},
-    {BookFile,     Reach::Search, {"Book File", 6},     {"Book file", 4},          Text{"", true}},
-    {ClearHash,    Reach::Play,   {"Clear Hash", 7},    {},                        Button{}},
-    {Search,       Reach::Search, {},                   {"Search", 1},             Combo{"pvs", "pvs mtd alphabeta negascout"}},
-    {HashTable,    Reach::Search, {},                   {"Hash table", 2},         Check{true}},
-    {OpeningBook,  Reach::Search, {},                   {"Opening book", 3},       Check{true}},
-    {Resign,       Reach::Play,   {},                   {"Resign", 6},             Check{false}},
-    {OfferDraw,    Reach::Play,   {},                   {"Offer draw", 7},         Check{false}},
-    {MultiPv,      Reach::Search, {"MultiPV", 8},       {"MultiPV", 8},            Spin{1, 1, SearchPool::MaxMultiPv}},
-    {SkillLevel,   Reach::Search, {"Skill Level", 9},   {"Skill Level", 9},        Spin{Skill::MaxLevel, 0, Skill::MaxLevel}},
-    {LimitStrength, Reach::Search, {"UCI_LimitStrength", 10}, {},                  Check{false}},
-    {Elo,          Reach::Search, {"UCI_Elo", 11},      {},                        Spin{Skill::HighestElo, Skill::LowestElo, Skill::HighestElo}},
-    {ShowWdl,      Reach::Play,   {"UCI_ShowWDL", 12},  {},                        Check{false}},
-    {EvalFile,     Reach::Search, {"EvalFile", 13},     {"EvalFile", 10},          Text{DefaultNetFile, true}},
-    {Evaluation,   Reach::Search, {"Evaluation", 14},   {"Evaluation", 11},        Combo{"net", "classic net"}},
+    // setting     reaches        console     UCI name, place       xboard name, place         type: default, range       home
+    {Hash,         Reach::Search, "hashSize", {"Hash", 1},          {"Hash size (MB)", 0},     Spin{ModernEngine::DefaultTableMegabytes, 1, ModernEngine::MaxTableMegabytes}, InTable},
+    {Threads,      Reach::Search, "threads",  {"Threads", 2},       {},                        Spin{1, 1, SearchPool::MaxThreads}, InTable},
+    {Ponder,       Reach::Play,   nullptr,    {"Ponder", 3},        {},                        Check{false}, InTable},
+    {MoveOverhead, Reach::Play,   nullptr,    {"Move Overhead", 4}, {"Move overhead (ms)", 5}, Spin{TimeManager::DefaultMoveOverhead, 0, 5000}, InTable},
+    {OwnBook,      Reach::Play,   nullptr,    {"OwnBook", 5},       {},                        Check{true}, InTable},
+    {BookFile,     Reach::Search, "bookFile", {"Book File", 6},     {"Book file", 4},          Text{"", true}, {true}},
+    {ClearHash,    Reach::Play,   nullptr,    {"Clear Hash", 7},    {},                        Button{}, InTable},
+    {Search,       Reach::Search, "search",   {},                   {"Search", 1},             Combo{"pvs", "pvs mtd alphabeta negascout"}, {true}},
+    {HashTable,    Reach::Search, "hash",     {},                   {"Hash table", 2},         Check{true}, {true, "on", "off", false}},
+    {OpeningBook,  Reach::Search, "useOpeningBook", {},             {"Opening book", 3},       Check{true}, {true, "y", "n", true}},
+    {Resign,       Reach::Play,   nullptr,    {},                   {"Resign", 6},             Check{false}, InTable},
+    {OfferDraw,    Reach::Play,   nullptr,    {},                   {"Offer draw", 7},         Check{false}, InTable},
+    {MultiPv,      Reach::Search, "multipv",  {"MultiPV", 8},       {"MultiPV", 8},            Spin{1, 1, SearchPool::MaxMultiPv}, InTable},
+    {SkillLevel,   Reach::Search, "skill",    {"Skill Level", 9},   {"Skill Level", 9},        Spin{Skill::MaxLevel, 0, Skill::MaxLevel}, InTable},
+    {LimitStrength, Reach::Search, nullptr,   {"UCI_LimitStrength", 10}, {},                   Check{false}, InTable},
+    {Elo,          Reach::Search, nullptr,    {"UCI_Elo", 11},      {},                        Spin{Skill::HighestElo, Skill::LowestElo, Skill::HighestElo}, InTable},
+    {ShowWdl,      Reach::Play,   nullptr,    {"UCI_ShowWDL", 12},  {},                        Check{false}, InTable},
+    {EvalFile,     Reach::Search, "evalFile", {"EvalFile", 13},     {"EvalFile", 10},          Text{DefaultNetFile, true}, InTable},
+    {Evaluation,   Reach::Search, "evaluation", {"Evaluation", 14}, {"Evaluation", 11},        Combo{"net", "classic net"}, InTable},
 };
 
 constexpr std::size_t SettingCount = std::size(table);
@@ -152,12 +169,22 @@ void EngineSettings::follow(Setting setting, std::function<SettingValue()> curre
 void EngineSettings::set(Setting setting, SettingValue value) {
     const std::size_t i = indexOf(setting);
     if (value.index() != values[i].index()) throw std::logic_error("a setting set to a value of another type");
+    const Row& row = rowOf(setting);
+    // The store tells the engine, which observes it, as when the console sets it.
+    if (row.home.optionStore) {
+        if (const bool* on = std::get_if<bool>(&value))
+            options.set(row.console, *on ? row.home.onWord : row.home.offWord);
+        else
+            options.set(row.console, std::get<std::string>(value));
+        return;
+    }
     // The one clamp of every way a number reaches the setting.
-    if (const Spin* spin = std::get_if<Spin>(&rowOf(setting).type))
-        value = std::clamp(std::get<long long>(value), spin->low, spin->high);
+    if (const Spin* spin = std::get_if<Spin>(&row.type)) value = std::clamp(std::get<long long>(value), spin->low, spin->high);
     if (handlers[i] && !handlers[i](value)) return;
     values[i] = std::move(value);
 }
+
+bool EngineSettings::inOptionStore(Setting setting) { return rowOf(setting).home.optionStore; }
 
 bool EngineSettings::setFromText(Setting setting, const std::string& text, Dialect protocol) {
     using Read = std::optional<SettingValue>;
@@ -166,7 +193,9 @@ bool EngineSettings::setFromText(Setting setting, const std::string& text, Diale
                        const std::optional<long long> number = readWholeNumber(text);
                        return number ? Read(*number) : std::nullopt;
                    },
-                   [&](const Check&) -> Read { return text == (protocol == Dialect::Uci ? "true" : "1"); },
+                   [&](const Check&) -> Read {
+                       return text == (protocol == Dialect::Uci ? "true" : protocol == Dialect::XBoard ? "1" : "on");
+                   },
                    [&](const Combo& combo) -> Read {
                        const std::vector<std::string_view> choices = choicesOf(combo);
                        if (std::find(choices.begin(), choices.end(), text) == choices.end()) return std::nullopt;
@@ -181,6 +210,12 @@ bool EngineSettings::setFromText(Setting setting, const std::string& text, Diale
 }
 
 std::optional<Setting> EngineSettings::find(const std::string& name, Dialect protocol) const {
+    // The console's names are matched exactly, as its "set" stores them.
+    if (protocol == Dialect::Console) {
+        for (const Row& row : table)
+            if (row.console != nullptr && name == row.console) return row.setting;
+        return std::nullopt;
+    }
     const std::string wanted = protocol == Dialect::Uci ? lowerCase(name) : name;
     for (const Row& row : table) {
         const char* own = offerOf(row, protocol).name;
@@ -191,7 +226,13 @@ std::optional<Setting> EngineSettings::find(const std::string& name, Dialect pro
 
 SettingValue EngineSettings::current(Setting setting) const {
     const std::size_t i = indexOf(setting);
-    return followed[i] ? followed[i]() : values[i];
+    if (followed[i]) return followed[i]();
+    const Row& row = rowOf(setting);
+    if (!row.home.optionStore) return values[i];
+    const std::string stored = options.get(row.console);
+    if (!std::holds_alternative<bool>(values[i])) return stored;
+    if (row.home.onUnlessOffWord) return stored != row.home.offWord;
+    return stored.empty() || stored == row.home.onWord;
 }
 
 long long EngineSettings::number(Setting setting) const { return std::get<long long>(current(setting)); }

@@ -4,7 +4,7 @@
 #include <climits>
 #include <optional>
 
-#include "protocol/number_text.h"
+#include "options/number_text.h"
 
 namespace qorat {
 namespace {

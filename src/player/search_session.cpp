@@ -1,16 +1,25 @@
 // The session every mode holds over the threaded search.
-#include "protocol/search_session.h"
+#include "player/search_session.h"
 
 #include <algorithm>
 #include <array>
 
 #include "classic/engine.h"
-#include "protocol/interface.h"
+#include "player/engine_settings.h"
+#include "player/player_listener.h"
 #include "rules/lawyer.h"
+#include "search/search_pool.h"
 
 namespace qorat {
 
-SearchSession::SearchSession(SearchPool& p, Interface& i, Engine& e) : pool(p), interface(i), engine(e) {}
+SearchSession::SearchSession(SearchPool& p, PlayerListener& l, Engine& e, const EngineSettings& s)
+    : pool(p), listener(l), engine(e), settings(s) {}
+
+void SearchSession::go(const Board& position, const SearchLimits& limits, SearchListener& heard) {
+    pool.useTable(settings.on(Setting::HashTable));
+    pool.setPosition(position);
+    pool.go(limits, heard);
+}
 
 bool SearchSession::admit(const std::string& fen) {
     positionRefused = fen.empty() || !isPlayablePosition(fen);
@@ -56,8 +65,7 @@ void SearchSession::start(const Board& position, const Move& after, const Search
         latestScore.reset();
     }
     current = purpose;
-    pool.setPosition(root);
-    pool.go(limits, *this);
+    go(root, limits, *this);
 }
 
 void SearchSession::cancel() {
@@ -77,11 +85,12 @@ SearchScore SearchSession::scoreNow(const Board& position, const SearchLimits& l
         void showThinking(const ThinkingLine&) override {}
         void searchDone(const Move&, const Move&, SearchScore searched) override { score = searched; }
     } taker;
-    pool.setPosition(position);
-    pool.go(limits, taker);
+    go(position, limits, taker);
     pool.wait();
     return taker.score;
 }
+
+void SearchSession::stop() { pool.stop(); }
 
 void SearchSession::finish() {
     pool.stop();
@@ -123,6 +132,12 @@ bool SearchSession::takeResult(Result& result) {
     return true;
 }
 
+SearchSession::Progress SearchSession::progress() const {
+    if (!active()) return {};
+    const SearchPool::Progress now = pool.progress();
+    return {now.elapsed, now.nodes, now.root.depth, now.root.movesBegun, now.root.move};
+}
+
 std::optional<SearchScore> SearchSession::currentScore() {
     if (!active()) return std::nullopt;
     const std::lock_guard<std::mutex> guard(lock);
@@ -139,7 +154,7 @@ void SearchSession::showThinking(const ThinkingLine& thinking) {
     ThinkingLine shown = thinking;
     if (outcomes) shown.outcome = winDrawLoss(thinking.score);
     if (!showPondered.load()) {
-        interface.showThinking(shown);
+        listener.showThinking(shown);
         return;
     }
     std::array<Move, MaxPly + 1> line;
@@ -148,7 +163,7 @@ void SearchSession::showThinking(const ThinkingLine& thinking) {
     std::copy_n(thinking.line, length, line.begin() + 1);
     shown.line = line.data();
     shown.lineLength = length + 1;
-    interface.showThinking(shown);
+    listener.showThinking(shown);
 }
 
 void SearchSession::searchDone(const Move& best, const Move& reply, SearchScore score) {
@@ -157,7 +172,7 @@ void SearchSession::searchDone(const Move& best, const Move& reply, SearchScore 
         outcome = {best, reply, score};
         done = true;
     }
-    interface.wake();
+    listener.searchEnded();
 }
 
 }  // namespace qorat

@@ -19,7 +19,8 @@ struct BenchSettings {
     std::string search = "pvs";
     int threads = 1;
     int megabytes = ModernEngine::DefaultTableMegabytes;
-    // The modern search evaluates with the net of this file; none, with the hand-written evaluation.
+    // The modern search evaluates with the net of this file; none, with the evaluation the
+    // program plays with (the net where one is found); "classic", with the hand-written one.
     std::string netFile;
 };
 
@@ -36,7 +37,7 @@ struct BenchPosition {
 // on standard error, when the settings cannot be carried out.
 bool runBench(const BenchSettings& settings, const std::function<void(const BenchPosition&)>& done);
 
-// "qorat bench [DEPTH [THREADS [MEGABYTES [NETFILE]]]]": the modern search over the bench
+// "qorat bench [DEPTH [THREADS [MEGABYTES [NETFILE|classic]]]]": the modern search over the bench
 // positions, a line each on standard error, then the time, the node total and the speed on
 // standard output; the exit status.
 int benchCommand(int argc, const char* const* argv);

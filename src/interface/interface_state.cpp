@@ -1,13 +1,12 @@
 // The output strategies: the console for a person, and the cxboard line protocol.
-#include "protocol/interface_state.h"
+#include "interface/interface_state.h"
 
 #include <iostream>
 #include <mutex>
 #include <sstream>
 
 #include "board/notation.h"
-#include "protocol/controller.h"
-#include "protocol/thinking_lines.h"
+#include "interface/thinking_lines.h"
 
 namespace qorat {
 
@@ -31,7 +30,7 @@ void InterfaceState::printProblem(const std::string& text) { std::cerr << text <
 void UserState::printMove(const Move& m) {
     // The mover's colour is that of the piece now on the destination.
     // Whole, through the one writer: the modern search's thread may be writing its thinking.
-    if (colourOf(controller->board().piece(m.to)) == Red)
+    if (game != nullptr && colourOf(game->piece(m.to)) == Red)
         writeOutput("    " + moveText(m) + " ...\n");
     else
         writeOutput("    ... " + moveText(m) + "\n\n");

@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "protocol/interface.h"
+#include "interface/interface.h"
 
 namespace qorat {
 namespace {
@@ -15,7 +15,7 @@ protected:
         ASSERT_EQ(pipe(fds), 0);
         ASSERT_EQ(dup2(fds[0], 0), 0);
         close(fds[0]);
-        interface = std::make_unique<Interface>(nullptr);
+        interface = std::make_unique<Interface>();
     }
     void TearDown() override {
         interface.reset();

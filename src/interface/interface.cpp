@@ -1,5 +1,5 @@
 // The program's face: the current output state, and the polling and reading of input lines.
-#include "protocol/interface.h"
+#include "interface/interface.h"
 
 #include <fcntl.h>
 #include <sys/select.h>
@@ -19,7 +19,7 @@ constexpr std::size_t ReadChunk = 65536;
 
 }  // namespace
 
-Interface::Interface(Controller* c) : state(std::make_unique<UserState>(c)), controller(c) {
+Interface::Interface() : state(std::make_unique<UserState>(game)) {
     int ends[2];
     if (pipe(ends) == 0) {
         wakeRead = ends[0];
@@ -38,7 +38,7 @@ void Interface::setInterface(const std::string& value) {
     // Front ends of the xboard family interrupt their engine before passing it a move; a
     // person at the console ends the program with it.
     if (value == "user") {
-        state = std::make_unique<UserState>(controller);
+        state = std::make_unique<UserState>(game);
         std::signal(SIGINT, SIG_DFL);
         speakOnStandardError(true);
     } else if (value == "cxboard") {

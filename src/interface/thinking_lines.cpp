@@ -1,5 +1,5 @@
 // The search's thinking as the front ends read it.
-#include "protocol/thinking_lines.h"
+#include "interface/thinking_lines.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -9,8 +9,6 @@
 
 namespace qorat {
 
-class Controller;
-
 // Writes the text to standard output at once, whole, whichever thread writes.
 void writeOutput(const std::string& text);
 
@@ -35,7 +33,8 @@ public:
 
 class UserState final : public InterfaceState {
 public:
-    explicit UserState(Controller* controller) : controller(controller) {}
+    // The game's board as the interface knows it, once it does.
+    explicit UserState(const Board* const& game) : game(game) {}
 
     void printMove(const Move& m) override;
     void printPrompt() override;
@@ -44,7 +43,7 @@ public:
     bool hasPrompted() const { return prompted; }
 
 private:
-    Controller* controller;
+    const Board* const& game;
     bool prompted = false;
 };
 

@@ -5,16 +5,16 @@
 #include <streambuf>
 #include <string>
 
-#include "protocol/interface_state.h"
+#include "board/board.h"
+#include "interface/interface_state.h"
+#include "player/player_listener.h"
 #include "thinking/seams.h"
 
 namespace qorat {
 
-class Controller;
-
-class Interface final : public InputPoll, public EngineOutput {
+class Interface final : public InputPoll, public PlayerListener {
 public:
-    explicit Interface(Controller* controller);
+    Interface();
     ~Interface();
     Interface(const Interface&) = delete;
     Interface& operator=(const Interface&) = delete;
@@ -22,11 +22,14 @@ public:
     // Installs a fresh state for "user", "cxboard", "xboard" or "uci"; any other value changes nothing.
     void setInterface(const std::string& value);
     InterfaceState& current() { return *state; }
+    // The game's board, whose pieces tell the console which side a move shown was made by.
+    void showMovesOn(const Board& board) { game = &board; }
     Interface& print(const std::string& text);
 
     // The engine's words, in the current protocol's.
     void showThinking(const ThinkingLine& thinking) override { state->printThinking(thinking); }
     void reportProblem(const std::string& text) override { state->printProblem(text); }
+    void searchEnded() override { wake(); }
 
     // Whether a line, part of one, or the end of input is waiting; never blocks.
     bool inputPending() override;
@@ -45,8 +48,8 @@ private:
     // Reads what the descriptor has, waiting for at least one byte or the end.
     void receive();
 
+    const Board* game = nullptr;
     std::unique_ptr<InterfaceState> state;
-    Controller* controller;
     // Standard input is read here, straight from its descriptor, so that the poll knows of
     // every character received but not yet handed out, whatever the libraries buffer.
     std::string received;

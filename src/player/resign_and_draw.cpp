@@ -1,5 +1,5 @@
 // The engine's resignations and draw offers.
-#include "protocol/resign_and_draw.h"
+#include "player/resign_and_draw.h"
 
 #include <cstdlib>
 
