@@ -755,6 +755,23 @@ class CommandLineTest(unittest.TestCase):
         self.assertLess(out.index("command line of engine 1"),
                         out.index("Claims. An engine may end the game"))
 
+    def test_an_engine_command_that_cannot_be_split_is_refused(self):
+        cases = [  # engine 1's command, the reason given
+            ("/bin/cat 'x", "no closing quotation"),
+            ('/bin/cat "x', "no closing quotation"),
+            ("/bin/cat x\\", "no escaped character"),
+            ("  ", "--engine1 is empty"),
+        ]
+        for command, reason in cases:
+            with self.subTest(command=command):
+                err = io.StringIO()
+                with contextlib.redirect_stderr(err), self.assertRaises(SystemExit) as exit:
+                    parse_options(["--engine1", command, "--engine2", "b", "--st", "1"])
+                self.assertEqual(exit.exception.code, 2)
+                self.assertTrue(err.getvalue().endswith(
+                    "error: " + (reason if reason.startswith("--") else
+                                 "--engine1 %r: %s" % (command, reason)) + "\n"), err.getvalue())
+
     def test_the_exit_code_of_main_is_the_scripts(self):
         run = self.run_script("--engine1", "a", "--engine2", "b", "--st", "1",
                               "--referee", "no-such-referee")

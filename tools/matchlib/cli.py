@@ -3,6 +3,7 @@ and main, which loads the openings and runs the match."""
 
 import argparse
 import os
+import shlex
 import sys
 
 from tasks.runner import TaskError, TaskRunner, stop_on_terminate
@@ -215,6 +216,15 @@ def parse_options(argv=None):
     p.add_argument("--referee", help="fairy-stockfish binary (default: PATH or /usr/games)")
     o = p.parse_args(argv)
 
+    for name in ("engine1", "engine2"):
+        # Commands are split as a shell splits them, on every worker: refuse here what
+        # cannot be split rather than fail in each game.
+        try:
+            words = shlex.split(getattr(o, name))
+        except ValueError as e:
+            p.error("--%s %r: %s" % (name, getattr(o, name), str(e).lower()))
+        if not words:
+            p.error("--%s is empty" % name)
     o.tc_base = o.tc_inc = None
     if o.tc:
         try:
