@@ -360,6 +360,33 @@ class MatchRunTest(unittest.TestCase):
         self.assertNotEqual(seeds[0], game_task.game_seed(2, 1))
 
 
+class EngineCheckTest(unittest.TestCase):
+    """Before its games, a match has each engine start and make a move."""
+
+    def test_an_engine_must_start_and_move(self):
+        cases = [  # engine 1's command, protocol, why it fails (None: it passes)
+            (engine_command("move h2e2"), "xboard", None),
+            (engine_command("sleep 1|move h2e2"), "xboard", None),  # slow, within the margin
+            (engine_command(), "xboard", "no move within 3 s"),       # answers, never moves
+            ("/bin/cat", "xboard", "no move within 3 s"),             # echoes, says nothing
+            ("/bin/true", "xboard", "true exited during start-up"),
+            ("/bin/true", "uci", "true exited during start-up"),
+            ("/bin/sh -c 'echo feature done=1'", "xboard", "exited before its first move"),
+            ("/no/such/engine -xboard", "xboard", "no program /no/such/engine"),
+        ]
+        for command, proto, reason in cases:
+            with self.subTest(command=command, proto=proto):
+                opts = parse_options(["--engine1", command, "--engine2", "b", "--st", "1",
+                                      "--proto1", proto, "--feature-timeout", "0.5",
+                                      "--hard-timeout", "2", "--quit-timeout", "1"])
+                got = game_task.check_engine(1, opts, EngineFiles())
+                if reason is None:
+                    self.assertIsNone(got)
+                else:
+                    self.assertIn(reason, got or "")
+                    self.assertTrue(got.startswith("engine 1 (%s): " % command), got)
+
+
 class UciEngineTest(unittest.TestCase):
     """The UCI adapter speaks UCI for the xboard words the games send."""
 
@@ -771,6 +798,20 @@ class CommandLineTest(unittest.TestCase):
                 self.assertTrue(err.getvalue().endswith(
                     "error: " + (reason if reason.startswith("--") else
                                  "--engine1 %r: %s" % (command, reason)) + "\n"), err.getvalue())
+
+    @unittest.skipUnless(find_binary("fairy-stockfish"), "fairy-stockfish is not installed")
+    def test_an_engine_that_cannot_start_stops_the_match_before_any_game(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            with open(os.path.join(scratch, "openings.txt"), "w") as f:
+                f.write("h2e2\n")
+            run = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "match.py"),
+                                  "--engine1", "/bin/true", "--engine2", engine_command("move h9g7"),
+                                  "--st", "1", "--openings", "openings.txt"],
+                                 cwd=scratch, capture_output=True, text=True, timeout=120)
+        self.assertEqual(run.returncode, 2, run.stdout)
+        self.assertIn("error: engine 1 (/bin/true): true exited during start-up: no game played",
+                      run.stderr)
+        self.assertNotIn("Score of", run.stdout)
 
     def test_the_exit_code_of_main_is_the_scripts(self):
         run = self.run_script("--engine1", "a", "--engine2", "b", "--st", "1",

@@ -30,6 +30,10 @@ chase loses); without one, a side that checked on every move of the cycle
 loses and other repetitions are drawn. Games end drawn at --max-plies, and at
 once when neither side has a rook, cannon, horse or pawn left.
 Time forfeits, crashes, illegal moves, false claims and silence all lose.
+Before the first game each engine is started where the games run and asked
+for one move (st 1, sd 1) from the start position: one that cannot start, or
+makes no move within --hard-timeout of the second it was given, stops the
+match with the reason and exit status 2, no game played.
 
 Claims. An engine may end the game with a result line ("1-0", "0-1" or
 "1/2-1/2", with a comment) at any time, on its turn or not; one whose comment
@@ -283,6 +287,10 @@ def main(argv=None):
     m = Match(o, openings, ref_path)
     try:
         with TaskRunner(o.concurrency, o.scheduler, o.engine_dir, code=("matchlib",)) as runner:
+            reason = m.check_engines(runner)
+            if reason:
+                print("error: %s: no game played" % reason, file=sys.stderr)
+                return 2
             try:
                 m.run(runner)
             except KeyboardInterrupt:

@@ -9,7 +9,7 @@ import threading
 
 from tasks.runner import Task, TaskError
 
-from .game_task import play_game
+from .game_task import check_engine, play_game
 from .statistics import (GAME_SCORES, PAIR_NAMES, elo_stats, pair_index, pair_stats,
                          sprt_decision, sprt_decision_pairs)
 
@@ -44,21 +44,37 @@ class Match:
         moves, label = self.openings[(i // 2) % len(self.openings)]
         return moves, label, (i % 2 == 0)
 
+    @staticmethod
+    def _portable(opts, files):
+        """OPTS with the engines' programs named as any worker reads them."""
+        return _copy(opts, engine1=files.portable(opts.engine1),
+                     engine2=files.portable(opts.engine2))
+
     def tasks(self, runner):
         """The games as tasks for RUNNER: the programs named as any worker reads them."""
         o = self.opts
         files = runner.files
-        opts = _copy(o, engine1=files.portable(o.engine1), engine2=files.portable(o.engine2))
+        opts = self._portable(o, files)
         referee = files.portable(self.ref_path)
         return [Task(("game", i + 1), play_game,
                      (i + 1, self.game_plan(i), opts, referee, files, runner.context))
                 for i in range(o.games)]
 
+    def check_engines(self, runner):
+        """Why the match cannot be played (each engine that does not start or make a move
+        where the games run), or None. A broken engine stops the match before its first game,
+        so that no forfeit of it is counted as a result."""
+        opts = self._portable(self.opts, runner.files)
+        tasks = [Task(("check", k), check_engine, (k, opts, runner.files)) for k in (1, 2)]
+        reasons = {key: reason for key, reason in runner.run(tasks, "engines checked") if reason}
+        return "; ".join(reasons[key] for key in sorted(reasons)) or None
+
     def run(self, runner):
         """Plays the match on RUNNER's cluster. On an interruption (KeyboardInterrupt) the
         games still to come are dropped and those under way stopped before it goes on."""
         print("%4s  %-22s %-22s %-7s %10s  %-28s %s  %s"
-              % ("game", "red", "black", "result", "", "reason", "[opening]", "W-L-D(1)"))
+              % ("game", "red", "black", "result", "", "reason", "[opening]", "W-L-D(1)"),
+              flush=True)
         try:
             for _, rec in runner.run(self.tasks(runner), "games", self.progress_note):
                 self._record(rec)
