@@ -34,7 +34,8 @@ from matchlib.openings import load_openings  # noqa: E402
 from matchlib.referee import Referee, find_binary, parse_rule_end  # noqa: E402
 from matchlib.rulings import (GameOver, judge_claim, no_attacking_material,  # noqa: E402
                               repetition_ruling, rule_end_ruling)
-from matchlib.statistics import (elo_stats, pair_index, pair_stats, sprt_bounds,  # noqa: E402
+from matchlib.statistics import (GAME_SCORES, PAIR_SCORES, elo_stats,  # noqa: E402
+                                 more_for_bound, pair_index, pair_stats, sprt_bounds,
                                  sprt_decision, sprt_decision_pairs, sprt_llr, sprt_llr_pairs)
 from tasks.context import RunContext  # noqa: E402
 from tasks.files import EngineFiles  # noqa: E402
@@ -67,6 +68,35 @@ class StatisticsTest(unittest.TestCase):
                 _, elo, margin = elo_stats(w, d, l)
                 self.assertEqual(elo, sign * math.inf)
                 self.assertEqual(margin, math.inf)
+
+    def test_more_games_for_a_bound_are_the_fewest_at_the_rates(self):
+        # K more samples at the RATES (the counts, with the nearest other result where all
+        # were alike) give a finite margin other than zero, and K - 1 do not.
+        def bounded(rates, scores, n):
+            s = sum(c * x for c, x in zip(rates, scores)) / sum(rates)
+            var = sum(c * (x - s) ** 2 for c, x in zip(rates, scores)) / sum(rates)
+            half = 1.959964 * math.sqrt(var / n)
+            return var > 0 and 0 < s - half and s + half < 1
+
+        cases = [  # counts, scores, further samples, all alike, rates
+            ((10, 0, 0), GAME_SCORES, 29, True, (10, 1, 0)),
+            ((0, 0, 10), GAME_SCORES, 29, True, (0, 1, 10)),
+            ((0, 7, 0), GAME_SCORES, 1, True, (1, 7, 0)),
+            ((9, 1, 0), GAME_SCORES, 25, False, (9, 1, 0)),
+            ((0, 1, 3), GAME_SCORES, 8, False, (0, 1, 3)),
+            ((0, 0, 0, 0, 7), PAIR_SCORES, 20, True, (0, 0, 0, 1, 7)),
+            ((0, 0, 5, 0, 0), PAIR_SCORES, 1, True, (0, 1, 5, 0, 0)),
+            ((0, 0, 1, 0, 1), PAIR_SCORES, 2, False, (0, 0, 1, 0, 1)),
+        ]
+        for counts, scores, more, alike, rates in cases:
+            with self.subTest(counts=counts):
+                self.assertEqual(more_for_bound(counts, scores), (more, alike))
+                n = sum(counts)
+                self.assertTrue(bounded(rates, scores, n + more))
+                if more > 1:
+                    self.assertFalse(bounded(rates, scores, n + more - 1))
+        self.assertIsNone(more_for_bound((60, 20, 20), GAME_SCORES))
+        self.assertIsNone(more_for_bound((0, 0, 0), GAME_SCORES))
 
     def test_sprt_decisions(self):
         lo, hi = sprt_bounds(0.05, 0.05)
@@ -200,9 +230,48 @@ class MatchCountingTest(unittest.TestCase):
                     m.summary()
                 self.assertIn("Pairs LL-LD-DD+WL-WD-WW: 0-0-1-0-1  2 pairs; "
                               "3 games outside complete pairs left out", out.getvalue())
-                # A WL and a WW pair: a score of .75, +190.8 Elo.
-                self.assertIn("Elo difference: +190.8 +/- inf (95%, pentanomial)",
-                              out.getvalue())
+                # A WL and a WW pair: a score of .75, +190.8 Elo, whose interval reaches a
+                # score of 1 until 4 pairs: .75 +/- 1.96 sqrt(.0625 / 4) < 1.
+                self.assertIn("Elo difference: +190.8, no bound yet: about 2 more pairs at "
+                              "these rates would give one (95%, pentanomial)", out.getvalue())
+
+    def test_a_margin_that_is_no_bound_says_how_many_more_games_would_give_one(self):
+        cases = [  # engine 1's scores, game by game; the Elo lines, of games and of pairs
+            # Every pair scored alike: no noise seen, no margin of zero.
+            ([1, 0] * 5, "+0.0 +/- 251.8",
+             "+0.0, no bound yet: about 1 more pair with one unlike the rest would give one"),
+            ([0.5] * 10, "+0.0, no bound yet: about 1 more game with one unlike the rest "
+                         "would give one",
+             "+0.0, no bound yet: about 1 more pair with one unlike the rest would give one"),
+            # Engine 1 never lost: with a draw among 11 games the rates give a bound at 39
+            # games; with a WD among 6 pairs, at 20 pairs.
+            ([1] * 10, "+inf, no bound yet: about 29 more games with one unlike the rest "
+                       "would give one",
+             "+inf, no bound yet: about 15 more pairs with one unlike the rest would give one"),
+            ([0] * 10, "-inf, no bound yet: about 29 more games with one unlike the rest "
+                       "would give one",
+             "-inf, no bound yet: about 15 more pairs with one unlike the rest would give one"),
+            # Wins and a draw: .95 +/- 1.96 sqrt(.0225 / N) < 1 from N = 35 games, and as
+            # four WW and a WD pair, .95 +/- 1.96 sqrt(.01 / N) < 1 from 16 pairs.
+            ([1] * 9 + [0.5], "+511.5, no bound yet: about 25 more games at these rates would "
+                              "give one",
+             "+511.5, no bound yet: about 11 more pairs at these rates would give one"),
+        ]
+        for scores, games, pairs in cases:
+            with self.subTest(scores=scores):
+                m = self.match_of()
+                # Engine 1 is red in the odd games.
+                results = [{1: "1-0", 0.5: "1/2-1/2", 0: "0-1"}[x if i % 2 == 0 else 1 - x]
+                           for i, x in enumerate(scores)]
+                self.record(m, results)
+                out = io.StringIO()
+                with contextlib.redirect_stdout(out):
+                    m.summary()
+                lines = [line for line in out.getvalue().splitlines()
+                         if line.startswith("Elo difference")]
+                self.assertEqual(lines, ["Elo difference: %s (95%%, games as independent)" % games,
+                                         "Elo difference: %s (95%%, pentanomial)" % pairs])
+                self.assertNotIn("+/- inf", m.progress_note())
 
     def test_sequential_test_uses_pairs_once_there_are_some(self):
         # 60 pairs red won both games, 30 pairs engine 1 won and drew: the

@@ -76,7 +76,11 @@ LL-LD-DD+WL-WD-WW for 0, 0.5, 1, 1.5, 2 (the pentanomial), and gives the Elo
 from them: each pair is one sample scoring half its points, and the 95%
 margin comes from the variance of those pair scores, so that what an opening
 gives one colour is not taken for noise. A pair whose other game has no
-result (an interrupted match) is left out of these figures only. --sprt runs
+result (an interrupted match) is left out of these figures only. Where the
+results give no margin yet (every game or pair alike, or a 95% interval that
+reaches a score of 0 or 1, as when one side never lost), the summary says so
+and how many more games or pairs at the rates so far would give one, taking
+one result unlike the rest where all were alike. --sprt runs
 the GSPRT (normal approximation, logistic Elo) on the pair scores once a pair
 is complete.
 

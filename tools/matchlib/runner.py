@@ -10,8 +10,8 @@ import threading
 from tasks.runner import Task, TaskError
 
 from .game_task import check_engine, play_game
-from .statistics import (GAME_SCORES, PAIR_NAMES, elo_stats, pair_index, pair_stats,
-                         sprt_decision, sprt_decision_pairs)
+from .statistics import (GAME_SCORES, PAIR_NAMES, PAIR_SCORES, elo_stats, more_for_bound,
+                         pair_index, pair_stats, sprt_decision, sprt_decision_pairs)
 
 
 class Match:
@@ -94,13 +94,14 @@ class Match:
         w, d, l = self.wdl
         if not w + d + l:
             return ""
-        pairs = sum(self.penta)
-        if pairs:
+        if sum(self.penta):
             _, elo, margin = pair_stats(self.penta)
+            bound = more_for_bound(self.penta, PAIR_SCORES) is None
         else:
             _, elo, margin = elo_stats(w, d, l)
-        return "score %g-%g, Elo %s +/- %s" % (w + d / 2, l + d / 2, fmt_elo(elo),
-                                                fmt_elo(margin, sign=False))
+            bound = more_for_bound(self.wdl, GAME_SCORES) is None
+        return "score %g-%g, Elo %s" % (w + d / 2, l + d / 2, fmt_elo(elo)) + (
+            " +/- %s" % fmt_elo(margin, sign=False) if bound else ", no bound yet")
 
     def _record(self, rec):
         self.results[rec["n"]] = rec
@@ -193,19 +194,18 @@ class Match:
         print()
         print("Score of %s vs %s: %d - %d - %d  [%.1f%%]  %d games"
               % (n1, n2, w, l, d, 100.0 * (w + d / 2) / n if n else 0, n))
-        s, elo, margin = elo_stats(w, d, l)
         if n:
-            print("Elo difference: %s +/- %s (95%%, games as independent)"
-                  % (fmt_elo(elo), fmt_elo(margin, sign=False)))
+            print("Elo difference: %s (95%%, games as independent)"
+                  % elo_text(elo_stats(w, d, l), more_for_bound(self.wdl, GAME_SCORES), "game"))
         pairs = sum(self.penta)
         print("Pairs %s: %s  %d pairs%s"
               % ("-".join(PAIR_NAMES), "-".join(str(c) for c in self.penta), pairs,
                  "; %d games outside complete pairs left out" % (n - 2 * pairs)
                  if n > 2 * pairs else ""))
         if pairs:
-            _, elo, margin = pair_stats(self.penta)
-            print("Elo difference: %s +/- %s (95%%, pentanomial)"
-                  % (fmt_elo(elo), fmt_elo(margin, sign=False)))
+            print("Elo difference: %s (95%%, pentanomial)"
+                  % elo_text(pair_stats(self.penta), more_for_bound(self.penta, PAIR_SCORES),
+                             "pair"))
         for k, name in ((1, n1), (2, n2)):
             f = self.faults[k]
             print("%s: time forfeits %d, crashes %d, illegal moves %d, protocol errors %d, "
@@ -217,6 +217,18 @@ class Match:
             verdict = self.verdict[1] if self.verdict else "no decision yet"
             print("SPRT elo0=%g elo1=%g alpha=%g beta=%g (%s): LLR %.2f (bounds %.2f, %.2f): %s"
                   % (o.elo0, o.elo1, o.alpha, o.beta, model, llr, lo, hi, verdict))
+
+
+def elo_text(stats, more, unit):
+    """The Elo of STATS (score, Elo, margin) and its margin; where MORE (of more_for_bound)
+    says there is none yet, how many more samples, each a UNIT, would give one."""
+    _, elo, margin = stats
+    if more is None:
+        return "%s +/- %s" % (fmt_elo(elo), fmt_elo(margin, sign=False))
+    k, alike = more
+    return "%s, no bound yet: about %d more %s%s %s would give one" % (
+        fmt_elo(elo), k, unit, "" if k == 1 else "s",
+        "with one unlike the rest" if alike else "at these rates")
 
 
 def fmt_elo(x, sign=True):
