@@ -11,6 +11,7 @@ import io
 import math
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -850,6 +851,8 @@ class CommandLineTest(unittest.TestCase):
                         out.index("command line of engine 1"))
         self.assertLess(out.index("command line of engine 1"),
                         out.index("Claims. An engine may end the game"))
+        self.assertIn("--pgn FILE", out)
+        self.assertIn("PGN. --pgn FILE appends each game", out)
 
     def test_an_engine_command_that_cannot_be_split_is_refused(self):
         cases = [  # engine 1's command, the reason given
@@ -931,6 +934,96 @@ class RealRefereeTest(unittest.TestCase):
         _, check, _ = self.ref.probe(self.CHECKS, ["a0a9"])
         self.assertTrue(check)
         self.assertEqual(self.ref.probe(None, shuttle(4))[2], key)
+
+
+def read_pgn(text):
+    """The games of PGN text: [(tags, moves, comments, result)], move numbers left out."""
+    games = []
+    for chunk in re.split(r"\n\n(?=\[)", text.strip()):
+        head, _, movetext = chunk.partition("\n\n")
+        tags = dict(re.findall(r'^\[(\w+) "(.*)"\]$', head, re.M))
+        comments = re.findall(r"\{([^}]*)\}", movetext)
+        words = re.sub(r"\{[^}]*\}", " ", movetext).split()
+        games.append((tags, [w for w in words[:-1] if not re.match(r"^\d+\.", w)],
+                      comments, words[-1]))
+    return games
+
+
+@unittest.skipUnless(find_fairy_stockfish(), "fairy-stockfish is not installed")
+class PgnTest(unittest.TestCase):
+    """Games played with scripted engines and the real referee, written with --pgn and read
+    back: their tags, and moves that the referee replays."""
+
+    class Context:
+        def __init__(self, referee):
+            self.referee = referee
+
+        @contextlib.contextmanager
+        def watching_stop(self, on_stop):
+            yield
+
+        def helper(self, name, make, usable=None):
+            return self.referee
+
+    def test_games_read_back_from_the_pgn_file(self):
+        mate = "3k5/R8/9/9/9/9/9/9/1R7/4K4 w"
+        cases = [  # red's turns, black's, opening, --fen, options; result, termination,
+            #          reason, plies, movetext
+            (RED_SHUTTLE, BLACK_SHUTTLE, ["h2e2"], None, [], "1/2-1/2", "normal", "repetition",
+             9, "1. h2e2 b9c7 2. b0c2 c7b9 3. c2b0 b9c7 4. b0c2 c7b9 5. c2b0"),
+            (["move b1d1"], [], [], mate, [], "1-0", "normal", "red mates", 1, "1. b1d1"),
+            (["move h2e2"], ["move a0a1"], [], None, [], "1-0", "rules infraction",
+             "illegal move a0a1", 1, "1. h2e2"),
+            (["move a0a8"], ["move e9e8"], [], "4k4/9/9/9/9/9/9/9/9/R2K5 b", ["--max-plies", "2"],
+             "1/2-1/2", "adjudication", "ply cap 2", 2, "1... e9e8 2. a0a8"),
+        ]
+        referee = Referee(find_fairy_stockfish())
+        self.addCleanup(referee.close)
+        scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(scratch.cleanup)
+        path = os.path.join(scratch.name, "games.pgn")
+        records = []
+        for n, (red, black, opening, fen, args, *_) in enumerate(cases, 1):
+            opts = parse_options(["--engine1", engine_command(*red), "--engine2",
+                                  engine_command(*black), "--st", "5", "--ranks1", "0",
+                                  "--ranks2", "0", "--quit-timeout", "5", "--hard-timeout", "10",
+                                  "--pgn", path, *args] + (["--fen", fen] if fen else []))
+            records.append(game_task.play_game(n, (opening, "line", True), opts,
+                                               find_fairy_stockfish(), EngineFiles(),
+                                               self.Context(referee)))
+        m = runner.Match(opts, [([], "line")], "referee")
+        with contextlib.redirect_stdout(io.StringIO()):
+            for rec in records:
+                m._record(rec)
+        with open(path) as f:
+            text = f.read()
+        games = read_pgn(text)
+        self.assertEqual(len(games), len(cases))
+        for (tags, moves, comments, result), rec, case in zip(games, records, cases):
+            _, _, opening, fen, _, want, termination, reason, plies, movetext = case
+            with self.subTest(game=rec["n"], reason=reason):
+                self.assertEqual((result, tags["Result"], tags["Termination"]),
+                                 (want, want, termination))
+                self.assertIn(reason, comments[-1])
+                self.assertEqual(tags["Variant"], "xiangqi")
+                self.assertEqual((tags["White"], tags["Black"]), ("scripted#1", "scripted#2"))
+                self.assertEqual(tags["Round"], str(rec["n"]))
+                self.assertRegex(tags["Date"], r"^\d{4}\.\d\d\.\d\d$")
+                self.assertEqual(tags["Event"], "scripted#1 vs scripted#2")
+                self.assertIn("Site", tags)
+                if fen:
+                    self.assertEqual((tags["SetUp"], tags["FEN"]), ("1", fen + " - - 0 1"))
+                else:
+                    self.assertNotIn("FEN", tags)
+                    self.assertNotIn("SetUp", tags)
+                self.assertEqual(len(moves), plies)
+                self.assertIn("] %s {%s} %s [" % (movetext, reason, want),
+                              " ".join(text.split()) + " [")
+                self.assertEqual(moves[:len(opening)], opening)
+                for i, move in enumerate(moves):
+                    self.assertIn(move, referee.probe(tags.get("FEN"), moves[:i])[0])
+                if reason == "red mates":
+                    self.assertEqual(referee.probe(tags["FEN"], moves)[0], set())
 
 
 @unittest.skipUnless(find_fairy_stockfish(), "fairy-stockfish is not installed")

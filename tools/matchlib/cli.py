@@ -84,6 +84,15 @@ one result unlike the rest where all were alike. --sprt runs
 the GSPRT (normal approximation, logistic Elo) on the pair scores once a pair
 is complete.
 
+PGN. --pgn FILE appends each game to FILE as it is counted, in the order of
+the games, in the form xboard reads for xiangqi: Red is White; the tags
+Event, Site (the machine that played it), Date, Round (the game's number),
+White, Black, Result, Variant "xiangqi", SetUp "1" and FEN (the referee's
+letters, w or b to move) where the game starts from --fen, and Termination
+(normal, adjudication, time forfeit, rules infraction or unterminated); the
+moves, the opening's first, in the coordinates above (h2e2), and the runner's
+reason for the end as a comment before the result.
+
 Where games run. Each game is a task on Dask's distributed scheduler, with
 engines started for it alone. By default the runner starts a cluster on this
 machine, --concurrency worker processes of one thread, and stops it at the
@@ -214,6 +223,8 @@ def parse_options(argv=None):
                         "a pair is complete)")
     p.add_argument("--alpha", type=float, default=0.05)
     p.add_argument("--beta", type=float, default=0.05)
+    p.add_argument("--pgn", metavar="FILE",
+                   help="append every game to FILE as PGN (see PGN below)")
     p.add_argument("--log", metavar="DIR", help="write every line sent and received per game into DIR")
     p.add_argument("--post", action="store_true", help="send 'post' (thinking output goes to the log)")
     p.add_argument("--engine-sigint", choices=("inherit", "ignore"), default="inherit",
@@ -267,6 +278,12 @@ def main(argv=None):
     o = parse_options(argv)
     if o.log:
         os.makedirs(o.log, exist_ok=True)
+    if o.pgn:
+        try:
+            open(o.pgn, "a").close()    # a file that cannot be written stops the match now
+        except OSError as e:
+            print("error: --pgn: %s" % e, file=sys.stderr)
+            return 2
 
     ref_path = o.referee or find_binary("fairy-stockfish")
     if not ref_path:

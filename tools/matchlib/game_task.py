@@ -31,6 +31,7 @@ def play_game(number, plan, opts, referee_path, files, context):
     and says when the match is stopped, at which the engines are stopped and the game ends
     unfinished."""
     moves, label, one_red = plan
+    date = time.strftime("%Y.%m.%d")
     commands = (files.command(opts.engine1), files.command(opts.engine2))
     referee_path = files.program(referee_path)
     env = dict(os.environ, QORAT_SEED=str(game_seed(opts.seed, number)))
@@ -84,7 +85,8 @@ def play_game(number, plan, opts, referee_path, files, context):
         log.write("# moves: %s\n# result: %s {%s} %d plies\n"
                   % (" ".join(game.moves), g.result, g.reason, len(game.moves)))
     return {"n": number, "red": rn, "black": bn, "result": g.result, "reason": g.reason,
-            "plies": len(game.moves), "one_red": one_red,
+            "plies": len(game.moves), "moves": list(game.moves), "fen": game.start_fen,
+            "date": date, "site": socket.gethostname(), "one_red": one_red,
             "loser": g.loser.idx if g.loser else None, "kind": g.kind, "label": label,
             "ranks": {1: e1.ranks.mode, 2: e2.ranks.mode}, "error": error,
             "log": log.getvalue() if log else None}

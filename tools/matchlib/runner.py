@@ -10,6 +10,7 @@ import threading
 from tasks.runner import Task, TaskError
 
 from .game_task import check_engine, play_game
+from .pgn import game_text
 from .statistics import (GAME_SCORES, PAIR_NAMES, PAIR_SCORES, elo_stats, more_for_bound,
                          pair_index, pair_stats, sprt_decision, sprt_decision_pairs)
 
@@ -119,6 +120,7 @@ class Match:
             self._note_ranks(r)
             self._count(r)
             self._print_game(r)
+            self._write_pgn(r)
             self._check_sprt()
 
     def _note_ranks(self, r):
@@ -164,6 +166,14 @@ class Match:
         print("%4d  %-22s %-22s %-7s %4d plies  %-28s [%s]  %d-%d-%d"
               % (r["n"], r["red"][:22], r["black"][:22], r["result"], r["plies"],
                  r["reason"], r["label"][:30], w, l, d), flush=True)
+
+    def _write_pgn(self, r):
+        """Appends game record R to the --pgn file, in the order of the games."""
+        if not self.opts.pgn:
+            return
+        n1, n2 = self.names[1] or "engine1", self.names[2] or "engine2"
+        with open(self.opts.pgn, "a", encoding="utf-8") as f:
+            f.write(game_text(r, "%s vs %s" % (n1, n2)))
 
     def sprt_state(self):
         """(model, verdict or None, llr, lower, upper) of the sequential test:
