@@ -191,6 +191,10 @@ class ClusterTest(unittest.TestCase):
 
         def kill_mid_game(out):
             deadline = time.monotonic() + STEP_SECONDS
+            # The games begin once the engines' check is done: the head of the table.
+            while not os.fstat(out.fileno()).st_size:
+                self.assertLess(time.monotonic(), deadline, "no game began")
+                time.sleep(0.02)
             while "qorat" not in children(doomed.pid):
                 self.assertLess(time.monotonic(), deadline, "the third worker got no game")
                 time.sleep(0.02)
@@ -203,10 +207,10 @@ class ClusterTest(unittest.TestCase):
 
     def test_a_worker_without_the_engine_names_itself_and_the_path(self):
         code, out, err = self.match("--scheduler", self.address, engine="/no/such/qorat")
-        self.assertEqual(code, 1, out + err)
-        # Whichever game a worker takes first fails, and stops the match.
-        self.assertRegex(out, r"error: game \d+ failed: %s: no program /no/such/qorat on this worker"
-                         % re.escape(socket.gethostname()))
+        self.assertEqual(code, 2, out + err)
+        # The engines' check before the first game fails on a worker, and stops the match.
+        self.assertRegex(err, r"error: engine 1 \(/no/such/qorat -xboard\): %s: no program "
+                              r"/no/such/qorat on this worker" % re.escape(socket.gethostname()))
 
     # -- the tuning data ------------------------------------------------------------------
     def test_a_data_run_writes_the_same_file_on_either_cluster(self):

@@ -11,6 +11,7 @@ import io
 import math
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -34,7 +35,8 @@ from matchlib.openings import load_openings  # noqa: E402
 from matchlib.referee import Referee, find_binary, parse_rule_end  # noqa: E402
 from matchlib.rulings import (GameOver, judge_claim, no_attacking_material,  # noqa: E402
                               repetition_ruling, rule_end_ruling)
-from matchlib.statistics import (elo_stats, pair_index, pair_stats, sprt_bounds,  # noqa: E402
+from matchlib.statistics import (GAME_SCORES, PAIR_SCORES, elo_stats,  # noqa: E402
+                                 more_for_bound, pair_index, pair_stats, sprt_bounds,
                                  sprt_decision, sprt_decision_pairs, sprt_llr, sprt_llr_pairs)
 from tasks.context import RunContext  # noqa: E402
 from tasks.files import EngineFiles  # noqa: E402
@@ -67,6 +69,35 @@ class StatisticsTest(unittest.TestCase):
                 _, elo, margin = elo_stats(w, d, l)
                 self.assertEqual(elo, sign * math.inf)
                 self.assertEqual(margin, math.inf)
+
+    def test_more_games_for_a_bound_are_the_fewest_at_the_rates(self):
+        # K more samples at the RATES (the counts, with the nearest other result where all
+        # were alike) give a finite margin other than zero, and K - 1 do not.
+        def bounded(rates, scores, n):
+            s = sum(c * x for c, x in zip(rates, scores)) / sum(rates)
+            var = sum(c * (x - s) ** 2 for c, x in zip(rates, scores)) / sum(rates)
+            half = 1.959964 * math.sqrt(var / n)
+            return var > 0 and 0 < s - half and s + half < 1
+
+        cases = [  # counts, scores, further samples, all alike, rates
+            ((10, 0, 0), GAME_SCORES, 29, True, (10, 1, 0)),
+            ((0, 0, 10), GAME_SCORES, 29, True, (0, 1, 10)),
+            ((0, 7, 0), GAME_SCORES, 1, True, (1, 7, 0)),
+            ((9, 1, 0), GAME_SCORES, 25, False, (9, 1, 0)),
+            ((0, 1, 3), GAME_SCORES, 8, False, (0, 1, 3)),
+            ((0, 0, 0, 0, 7), PAIR_SCORES, 20, True, (0, 0, 0, 1, 7)),
+            ((0, 0, 5, 0, 0), PAIR_SCORES, 1, True, (0, 1, 5, 0, 0)),
+            ((0, 0, 1, 0, 1), PAIR_SCORES, 2, False, (0, 0, 1, 0, 1)),
+        ]
+        for counts, scores, more, alike, rates in cases:
+            with self.subTest(counts=counts):
+                self.assertEqual(more_for_bound(counts, scores), (more, alike))
+                n = sum(counts)
+                self.assertTrue(bounded(rates, scores, n + more))
+                if more > 1:
+                    self.assertFalse(bounded(rates, scores, n + more - 1))
+        self.assertIsNone(more_for_bound((60, 20, 20), GAME_SCORES))
+        self.assertIsNone(more_for_bound((0, 0, 0), GAME_SCORES))
 
     def test_sprt_decisions(self):
         lo, hi = sprt_bounds(0.05, 0.05)
@@ -200,9 +231,48 @@ class MatchCountingTest(unittest.TestCase):
                     m.summary()
                 self.assertIn("Pairs LL-LD-DD+WL-WD-WW: 0-0-1-0-1  2 pairs; "
                               "3 games outside complete pairs left out", out.getvalue())
-                # A WL and a WW pair: a score of .75, +190.8 Elo.
-                self.assertIn("Elo difference: +190.8 +/- inf (95%, pentanomial)",
-                              out.getvalue())
+                # A WL and a WW pair: a score of .75, +190.8 Elo, whose interval reaches a
+                # score of 1 until 4 pairs: .75 +/- 1.96 sqrt(.0625 / 4) < 1.
+                self.assertIn("Elo difference: +190.8, no bound yet: about 2 more pairs at "
+                              "these rates would give one (95%, pentanomial)", out.getvalue())
+
+    def test_a_margin_that_is_no_bound_says_how_many_more_games_would_give_one(self):
+        cases = [  # engine 1's scores, game by game; the Elo lines, of games and of pairs
+            # Every pair scored alike: no noise seen, no margin of zero.
+            ([1, 0] * 5, "+0.0 +/- 251.8",
+             "+0.0, no bound yet: about 1 more pair with one unlike the rest would give one"),
+            ([0.5] * 10, "+0.0, no bound yet: about 1 more game with one unlike the rest "
+                         "would give one",
+             "+0.0, no bound yet: about 1 more pair with one unlike the rest would give one"),
+            # Engine 1 never lost: with a draw among 11 games the rates give a bound at 39
+            # games; with a WD among 6 pairs, at 20 pairs.
+            ([1] * 10, "+inf, no bound yet: about 29 more games with one unlike the rest "
+                       "would give one",
+             "+inf, no bound yet: about 15 more pairs with one unlike the rest would give one"),
+            ([0] * 10, "-inf, no bound yet: about 29 more games with one unlike the rest "
+                       "would give one",
+             "-inf, no bound yet: about 15 more pairs with one unlike the rest would give one"),
+            # Wins and a draw: .95 +/- 1.96 sqrt(.0225 / N) < 1 from N = 35 games, and as
+            # four WW and a WD pair, .95 +/- 1.96 sqrt(.01 / N) < 1 from 16 pairs.
+            ([1] * 9 + [0.5], "+511.5, no bound yet: about 25 more games at these rates would "
+                              "give one",
+             "+511.5, no bound yet: about 11 more pairs at these rates would give one"),
+        ]
+        for scores, games, pairs in cases:
+            with self.subTest(scores=scores):
+                m = self.match_of()
+                # Engine 1 is red in the odd games.
+                results = [{1: "1-0", 0.5: "1/2-1/2", 0: "0-1"}[x if i % 2 == 0 else 1 - x]
+                           for i, x in enumerate(scores)]
+                self.record(m, results)
+                out = io.StringIO()
+                with contextlib.redirect_stdout(out):
+                    m.summary()
+                lines = [line for line in out.getvalue().splitlines()
+                         if line.startswith("Elo difference")]
+                self.assertEqual(lines, ["Elo difference: %s (95%%, games as independent)" % games,
+                                         "Elo difference: %s (95%%, pentanomial)" % pairs])
+                self.assertNotIn("+/- inf", m.progress_note())
 
     def test_sequential_test_uses_pairs_once_there_are_some(self):
         # 60 pairs red won both games, 30 pairs engine 1 won and drew: the
@@ -358,6 +428,33 @@ class MatchRunTest(unittest.TestCase):
         self.assertEqual(len(set(seeds)), 100)
         self.assertEqual(seeds, [game_task.game_seed(1, n) for n in range(1, 101)])
         self.assertNotEqual(seeds[0], game_task.game_seed(2, 1))
+
+
+class EngineCheckTest(unittest.TestCase):
+    """Before its games, a match has each engine start and make a move."""
+
+    def test_an_engine_must_start_and_move(self):
+        cases = [  # engine 1's command, protocol, why it fails (None: it passes)
+            (engine_command("move h2e2"), "xboard", None),
+            (engine_command("sleep 1|move h2e2"), "xboard", None),  # slow, within the margin
+            (engine_command(), "xboard", "no move within 3 s"),       # answers, never moves
+            ("/bin/cat", "xboard", "no move within 3 s"),             # echoes, says nothing
+            ("/bin/true", "xboard", "true exited during start-up"),
+            ("/bin/true", "uci", "true exited during start-up"),
+            ("/bin/sh -c 'echo feature done=1'", "xboard", "exited before its first move"),
+            ("/no/such/engine -xboard", "xboard", "no program /no/such/engine"),
+        ]
+        for command, proto, reason in cases:
+            with self.subTest(command=command, proto=proto):
+                opts = parse_options(["--engine1", command, "--engine2", "b", "--st", "1",
+                                      "--proto1", proto, "--feature-timeout", "0.5",
+                                      "--hard-timeout", "2", "--quit-timeout", "1"])
+                got = game_task.check_engine(1, opts, EngineFiles())
+                if reason is None:
+                    self.assertIsNone(got)
+                else:
+                    self.assertIn(reason, got or "")
+                    self.assertTrue(got.startswith("engine 1 (%s): " % command), got)
 
 
 class UciEngineTest(unittest.TestCase):
@@ -754,6 +851,39 @@ class CommandLineTest(unittest.TestCase):
                         out.index("command line of engine 1"))
         self.assertLess(out.index("command line of engine 1"),
                         out.index("Claims. An engine may end the game"))
+        self.assertIn("--pgn FILE", out)
+        self.assertIn("PGN. --pgn FILE appends each game", out)
+
+    def test_an_engine_command_that_cannot_be_split_is_refused(self):
+        cases = [  # engine 1's command, the reason given
+            ("/bin/cat 'x", "no closing quotation"),
+            ('/bin/cat "x', "no closing quotation"),
+            ("/bin/cat x\\", "no escaped character"),
+            ("  ", "--engine1 is empty"),
+        ]
+        for command, reason in cases:
+            with self.subTest(command=command):
+                err = io.StringIO()
+                with contextlib.redirect_stderr(err), self.assertRaises(SystemExit) as exit:
+                    parse_options(["--engine1", command, "--engine2", "b", "--st", "1"])
+                self.assertEqual(exit.exception.code, 2)
+                self.assertTrue(err.getvalue().endswith(
+                    "error: " + (reason if reason.startswith("--") else
+                                 "--engine1 %r: %s" % (command, reason)) + "\n"), err.getvalue())
+
+    @unittest.skipUnless(find_binary("fairy-stockfish"), "fairy-stockfish is not installed")
+    def test_an_engine_that_cannot_start_stops_the_match_before_any_game(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            with open(os.path.join(scratch, "openings.txt"), "w") as f:
+                f.write("h2e2\n")
+            run = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "match.py"),
+                                  "--engine1", "/bin/true", "--engine2", engine_command("move h9g7"),
+                                  "--st", "1", "--openings", "openings.txt"],
+                                 cwd=scratch, capture_output=True, text=True, timeout=120)
+        self.assertEqual(run.returncode, 2, run.stdout)
+        self.assertIn("error: engine 1 (/bin/true): true exited during start-up: no game played",
+                      run.stderr)
+        self.assertNotIn("Score of", run.stdout)
 
     def test_the_exit_code_of_main_is_the_scripts(self):
         run = self.run_script("--engine1", "a", "--engine2", "b", "--st", "1",
@@ -804,6 +934,96 @@ class RealRefereeTest(unittest.TestCase):
         _, check, _ = self.ref.probe(self.CHECKS, ["a0a9"])
         self.assertTrue(check)
         self.assertEqual(self.ref.probe(None, shuttle(4))[2], key)
+
+
+def read_pgn(text):
+    """The games of PGN text: [(tags, moves, comments, result)], move numbers left out."""
+    games = []
+    for chunk in re.split(r"\n\n(?=\[)", text.strip()):
+        head, _, movetext = chunk.partition("\n\n")
+        tags = dict(re.findall(r'^\[(\w+) "(.*)"\]$', head, re.M))
+        comments = re.findall(r"\{([^}]*)\}", movetext)
+        words = re.sub(r"\{[^}]*\}", " ", movetext).split()
+        games.append((tags, [w for w in words[:-1] if not re.match(r"^\d+\.", w)],
+                      comments, words[-1]))
+    return games
+
+
+@unittest.skipUnless(find_fairy_stockfish(), "fairy-stockfish is not installed")
+class PgnTest(unittest.TestCase):
+    """Games played with scripted engines and the real referee, written with --pgn and read
+    back: their tags, and moves that the referee replays."""
+
+    class Context:
+        def __init__(self, referee):
+            self.referee = referee
+
+        @contextlib.contextmanager
+        def watching_stop(self, on_stop):
+            yield
+
+        def helper(self, name, make, usable=None):
+            return self.referee
+
+    def test_games_read_back_from_the_pgn_file(self):
+        mate = "3k5/R8/9/9/9/9/9/9/1R7/4K4 w"
+        cases = [  # red's turns, black's, opening, --fen, options; result, termination,
+            #          reason, plies, movetext
+            (RED_SHUTTLE, BLACK_SHUTTLE, ["h2e2"], None, [], "1/2-1/2", "normal", "repetition",
+             9, "1. h2e2 b9c7 2. b0c2 c7b9 3. c2b0 b9c7 4. b0c2 c7b9 5. c2b0"),
+            (["move b1d1"], [], [], mate, [], "1-0", "normal", "red mates", 1, "1. b1d1"),
+            (["move h2e2"], ["move a0a1"], [], None, [], "1-0", "rules infraction",
+             "illegal move a0a1", 1, "1. h2e2"),
+            (["move a0a8"], ["move e9e8"], [], "4k4/9/9/9/9/9/9/9/9/R2K5 b", ["--max-plies", "2"],
+             "1/2-1/2", "adjudication", "ply cap 2", 2, "1... e9e8 2. a0a8"),
+        ]
+        referee = Referee(find_fairy_stockfish())
+        self.addCleanup(referee.close)
+        scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(scratch.cleanup)
+        path = os.path.join(scratch.name, "games.pgn")
+        records = []
+        for n, (red, black, opening, fen, args, *_) in enumerate(cases, 1):
+            opts = parse_options(["--engine1", engine_command(*red), "--engine2",
+                                  engine_command(*black), "--st", "5", "--ranks1", "0",
+                                  "--ranks2", "0", "--quit-timeout", "5", "--hard-timeout", "10",
+                                  "--pgn", path, *args] + (["--fen", fen] if fen else []))
+            records.append(game_task.play_game(n, (opening, "line", True), opts,
+                                               find_fairy_stockfish(), EngineFiles(),
+                                               self.Context(referee)))
+        m = runner.Match(opts, [([], "line")], "referee")
+        with contextlib.redirect_stdout(io.StringIO()):
+            for rec in records:
+                m._record(rec)
+        with open(path) as f:
+            text = f.read()
+        games = read_pgn(text)
+        self.assertEqual(len(games), len(cases))
+        for (tags, moves, comments, result), rec, case in zip(games, records, cases):
+            _, _, opening, fen, _, want, termination, reason, plies, movetext = case
+            with self.subTest(game=rec["n"], reason=reason):
+                self.assertEqual((result, tags["Result"], tags["Termination"]),
+                                 (want, want, termination))
+                self.assertIn(reason, comments[-1])
+                self.assertEqual(tags["Variant"], "xiangqi")
+                self.assertEqual((tags["White"], tags["Black"]), ("scripted#1", "scripted#2"))
+                self.assertEqual(tags["Round"], str(rec["n"]))
+                self.assertRegex(tags["Date"], r"^\d{4}\.\d\d\.\d\d$")
+                self.assertEqual(tags["Event"], "scripted#1 vs scripted#2")
+                self.assertIn("Site", tags)
+                if fen:
+                    self.assertEqual((tags["SetUp"], tags["FEN"]), ("1", fen + " - - 0 1"))
+                else:
+                    self.assertNotIn("FEN", tags)
+                    self.assertNotIn("SetUp", tags)
+                self.assertEqual(len(moves), plies)
+                self.assertIn("] %s {%s} %s [" % (movetext, reason, want),
+                              " ".join(text.split()) + " [")
+                self.assertEqual(moves[:len(opening)], opening)
+                for i, move in enumerate(moves):
+                    self.assertIn(move, referee.probe(tags.get("FEN"), moves[:i])[0])
+                if reason == "red mates":
+                    self.assertEqual(referee.probe(tags["FEN"], moves)[0], set())
 
 
 @unittest.skipUnless(find_fairy_stockfish(), "fairy-stockfish is not installed")

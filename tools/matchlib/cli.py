@@ -3,6 +3,7 @@ and main, which loads the openings and runs the match."""
 
 import argparse
 import os
+import shlex
 import sys
 
 from tasks.runner import TaskError, TaskRunner, stop_on_terminate
@@ -29,6 +30,10 @@ chase loses); without one, a side that checked on every move of the cycle
 loses and other repetitions are drawn. Games end drawn at --max-plies, and at
 once when neither side has a rook, cannon, horse or pawn left.
 Time forfeits, crashes, illegal moves, false claims and silence all lose.
+Before the first game each engine is started where the games run and asked
+for one move (st 1, sd 1) from the start position: one that cannot start, or
+makes no move within --hard-timeout of the second it was given, stops the
+match with the reason and exit status 2, no game played.
 
 Claims. An engine may end the game with a result line ("1-0", "0-1" or
 "1/2-1/2", with a comment) at any time, on its turn or not; one whose comment
@@ -71,9 +76,22 @@ LL-LD-DD+WL-WD-WW for 0, 0.5, 1, 1.5, 2 (the pentanomial), and gives the Elo
 from them: each pair is one sample scoring half its points, and the 95%
 margin comes from the variance of those pair scores, so that what an opening
 gives one colour is not taken for noise. A pair whose other game has no
-result (an interrupted match) is left out of these figures only. --sprt runs
+result (an interrupted match) is left out of these figures only. Where the
+results give no margin yet (every game or pair alike, or a 95% interval that
+reaches a score of 0 or 1, as when one side never lost), the summary says so
+and how many more games or pairs at the rates so far would give one, taking
+one result unlike the rest where all were alike. --sprt runs
 the GSPRT (normal approximation, logistic Elo) on the pair scores once a pair
 is complete.
+
+PGN. --pgn FILE appends each game to FILE as it is counted, in the order of
+the games, in the form xboard reads for xiangqi: Red is White; the tags
+Event, Site (the machine that played it), Date, Round (the game's number),
+White, Black, Result, Variant "xiangqi", SetUp "1" and FEN (the referee's
+letters, w or b to move) where the game starts from --fen, and Termination
+(normal, adjudication, time forfeit, rules infraction or unterminated); the
+moves, the opening's first, in the coordinates above (h2e2), and the runner's
+reason for the end as a comment before the result.
 
 Where games run. Each game is a task on Dask's distributed scheduler, with
 engines started for it alone. By default the runner starts a cluster on this
@@ -205,6 +223,8 @@ def parse_options(argv=None):
                         "a pair is complete)")
     p.add_argument("--alpha", type=float, default=0.05)
     p.add_argument("--beta", type=float, default=0.05)
+    p.add_argument("--pgn", metavar="FILE",
+                   help="append every game to FILE as PGN (see PGN below)")
     p.add_argument("--log", metavar="DIR", help="write every line sent and received per game into DIR")
     p.add_argument("--post", action="store_true", help="send 'post' (thinking output goes to the log)")
     p.add_argument("--engine-sigint", choices=("inherit", "ignore"), default="inherit",
@@ -215,6 +235,15 @@ def parse_options(argv=None):
     p.add_argument("--referee", help="fairy-stockfish binary (default: PATH or /usr/games)")
     o = p.parse_args(argv)
 
+    for name in ("engine1", "engine2"):
+        # Commands are split as a shell splits them, on every worker: refuse here what
+        # cannot be split rather than fail in each game.
+        try:
+            words = shlex.split(getattr(o, name))
+        except ValueError as e:
+            p.error("--%s %r: %s" % (name, getattr(o, name), str(e).lower()))
+        if not words:
+            p.error("--%s is empty" % name)
     o.tc_base = o.tc_inc = None
     if o.tc:
         try:
@@ -249,6 +278,12 @@ def main(argv=None):
     o = parse_options(argv)
     if o.log:
         os.makedirs(o.log, exist_ok=True)
+    if o.pgn:
+        try:
+            open(o.pgn, "a").close()    # a file that cannot be written stops the match now
+        except OSError as e:
+            print("error: --pgn: %s" % e, file=sys.stderr)
+            return 2
 
     ref_path = o.referee or find_binary("fairy-stockfish")
     if not ref_path:
@@ -273,6 +308,10 @@ def main(argv=None):
     m = Match(o, openings, ref_path)
     try:
         with TaskRunner(o.concurrency, o.scheduler, o.engine_dir, code=("matchlib",)) as runner:
+            reason = m.check_engines(runner)
+            if reason:
+                print("error: %s: no game played" % reason, file=sys.stderr)
+                return 2
             try:
                 m.run(runner)
             except KeyboardInterrupt:

@@ -9,10 +9,11 @@ import io
 import os
 import socket
 import threading
+import time
 
 from .engines import Engine, UciEngine
 from .errors import MatchError
-from .game import Game
+from .game import RESULT_RE, Game
 from .referee import Referee
 from .rulings import GameOver
 
@@ -30,6 +31,7 @@ def play_game(number, plan, opts, referee_path, files, context):
     and says when the match is stopped, at which the engines are stopped and the game ends
     unfinished."""
     moves, label, one_red = plan
+    date = time.strftime("%Y.%m.%d")
     commands = (files.command(opts.engine1), files.command(opts.engine2))
     referee_path = files.program(referee_path)
     env = dict(os.environ, QORAT_SEED=str(game_seed(opts.seed, number)))
@@ -83,10 +85,49 @@ def play_game(number, plan, opts, referee_path, files, context):
         log.write("# moves: %s\n# result: %s {%s} %d plies\n"
                   % (" ".join(game.moves), g.result, g.reason, len(game.moves)))
     return {"n": number, "red": rn, "black": bn, "result": g.result, "reason": g.reason,
-            "plies": len(game.moves), "one_red": one_red,
+            "plies": len(game.moves), "moves": list(game.moves), "fen": game.start_fen,
+            "date": date, "site": socket.gethostname(), "one_red": one_red,
             "loser": g.loser.idx if g.loser else None, "kind": g.kind, "label": label,
             "ranks": {1: e1.ranks.mode, 2: e2.ranks.mode}, "error": error,
             "log": log.getvalue() if log else None}
+
+
+def check_engine(idx, opts, files):
+    """Starts engine IDX as a game would and has it make one move, from the match's start
+    position, at one second and one ply: None if it does, else why not. A match whose engine
+    cannot start, or never answers, would only count forfeits. What it waits for is bounded by
+    the engine's start-up (--feature-timeout, or --done0-timeout after done=0), its answer
+    to a ping and --hard-timeout beyond the second to move: the margins a game allows."""
+    command = getattr(opts, "engine%d" % idx)
+    e = None
+    try:
+        e = ENGINE_KINDS[getattr(opts, "proto%d" % idx)](
+            idx, files.command(command), opts, getattr(opts, "name%d" % idx))
+        e.start()
+        for line in ("new", "variant xiangqi", "st 1", "sd 1", "force"):
+            e.send(line)
+        if opts.fen:
+            if e.feature("setboard") != "1":
+                raise MatchError("no setboard for --fen")
+            e.send("setboard " + opts.fen)
+        e.send("go")
+        wait = 1 + opts.hard_timeout
+        deadline = time.monotonic() + wait
+        while True:
+            r = e.get(deadline)
+            if r is None:
+                raise MatchError("no move within %g s of being asked for one" % wait)
+            line = r[1]
+            if line is None:
+                raise MatchError("exited before its first move")
+            words = line.split()
+            if words[:1] in (["move"], ["resign"]) or RESULT_RE.match(line):
+                return None
+    except (MatchError, OSError) as err:
+        return "engine %d (%s): %s" % (idx, command, err)
+    finally:
+        if e is not None:
+            e.stop()
 
 
 def end_game(g, red, black):

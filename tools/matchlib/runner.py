@@ -9,9 +9,10 @@ import threading
 
 from tasks.runner import Task, TaskError
 
-from .game_task import play_game
-from .statistics import (GAME_SCORES, PAIR_NAMES, elo_stats, pair_index, pair_stats,
-                         sprt_decision, sprt_decision_pairs)
+from .game_task import check_engine, play_game
+from .pgn import game_text
+from .statistics import (GAME_SCORES, PAIR_NAMES, PAIR_SCORES, elo_stats, more_for_bound,
+                         pair_index, pair_stats, sprt_decision, sprt_decision_pairs)
 
 
 class Match:
@@ -44,21 +45,37 @@ class Match:
         moves, label = self.openings[(i // 2) % len(self.openings)]
         return moves, label, (i % 2 == 0)
 
+    @staticmethod
+    def _portable(opts, files):
+        """OPTS with the engines' programs named as any worker reads them."""
+        return _copy(opts, engine1=files.portable(opts.engine1),
+                     engine2=files.portable(opts.engine2))
+
     def tasks(self, runner):
         """The games as tasks for RUNNER: the programs named as any worker reads them."""
         o = self.opts
         files = runner.files
-        opts = _copy(o, engine1=files.portable(o.engine1), engine2=files.portable(o.engine2))
+        opts = self._portable(o, files)
         referee = files.portable(self.ref_path)
         return [Task(("game", i + 1), play_game,
                      (i + 1, self.game_plan(i), opts, referee, files, runner.context))
                 for i in range(o.games)]
 
+    def check_engines(self, runner):
+        """Why the match cannot be played (each engine that does not start or make a move
+        where the games run), or None. A broken engine stops the match before its first game,
+        so that no forfeit of it is counted as a result."""
+        opts = self._portable(self.opts, runner.files)
+        tasks = [Task(("check", k), check_engine, (k, opts, runner.files)) for k in (1, 2)]
+        reasons = {key: reason for key, reason in runner.run(tasks, "engines checked") if reason}
+        return "; ".join(reasons[key] for key in sorted(reasons)) or None
+
     def run(self, runner):
         """Plays the match on RUNNER's cluster. On an interruption (KeyboardInterrupt) the
         games still to come are dropped and those under way stopped before it goes on."""
         print("%4s  %-22s %-22s %-7s %10s  %-28s %s  %s"
-              % ("game", "red", "black", "result", "", "reason", "[opening]", "W-L-D(1)"))
+              % ("game", "red", "black", "result", "", "reason", "[opening]", "W-L-D(1)"),
+              flush=True)
         try:
             for _, rec in runner.run(self.tasks(runner), "games", self.progress_note):
                 self._record(rec)
@@ -78,13 +95,14 @@ class Match:
         w, d, l = self.wdl
         if not w + d + l:
             return ""
-        pairs = sum(self.penta)
-        if pairs:
+        if sum(self.penta):
             _, elo, margin = pair_stats(self.penta)
+            bound = more_for_bound(self.penta, PAIR_SCORES) is None
         else:
             _, elo, margin = elo_stats(w, d, l)
-        return "score %g-%g, Elo %s +/- %s" % (w + d / 2, l + d / 2, fmt_elo(elo),
-                                                fmt_elo(margin, sign=False))
+            bound = more_for_bound(self.wdl, GAME_SCORES) is None
+        return "score %g-%g, Elo %s" % (w + d / 2, l + d / 2, fmt_elo(elo)) + (
+            " +/- %s" % fmt_elo(margin, sign=False) if bound else ", no bound yet")
 
     def _record(self, rec):
         self.results[rec["n"]] = rec
@@ -102,6 +120,7 @@ class Match:
             self._note_ranks(r)
             self._count(r)
             self._print_game(r)
+            self._write_pgn(r)
             self._check_sprt()
 
     def _note_ranks(self, r):
@@ -148,6 +167,14 @@ class Match:
               % (r["n"], r["red"][:22], r["black"][:22], r["result"], r["plies"],
                  r["reason"], r["label"][:30], w, l, d), flush=True)
 
+    def _write_pgn(self, r):
+        """Appends game record R to the --pgn file, in the order of the games."""
+        if not self.opts.pgn:
+            return
+        n1, n2 = self.names[1] or "engine1", self.names[2] or "engine2"
+        with open(self.opts.pgn, "a", encoding="utf-8") as f:
+            f.write(game_text(r, "%s vs %s" % (n1, n2)))
+
     def sprt_state(self):
         """(model, verdict or None, llr, lower, upper) of the sequential test:
         on the complete pairs once there is one, else on the games."""
@@ -177,19 +204,18 @@ class Match:
         print()
         print("Score of %s vs %s: %d - %d - %d  [%.1f%%]  %d games"
               % (n1, n2, w, l, d, 100.0 * (w + d / 2) / n if n else 0, n))
-        s, elo, margin = elo_stats(w, d, l)
         if n:
-            print("Elo difference: %s +/- %s (95%%, games as independent)"
-                  % (fmt_elo(elo), fmt_elo(margin, sign=False)))
+            print("Elo difference: %s (95%%, games as independent)"
+                  % elo_text(elo_stats(w, d, l), more_for_bound(self.wdl, GAME_SCORES), "game"))
         pairs = sum(self.penta)
         print("Pairs %s: %s  %d pairs%s"
               % ("-".join(PAIR_NAMES), "-".join(str(c) for c in self.penta), pairs,
                  "; %d games outside complete pairs left out" % (n - 2 * pairs)
                  if n > 2 * pairs else ""))
         if pairs:
-            _, elo, margin = pair_stats(self.penta)
-            print("Elo difference: %s +/- %s (95%%, pentanomial)"
-                  % (fmt_elo(elo), fmt_elo(margin, sign=False)))
+            print("Elo difference: %s (95%%, pentanomial)"
+                  % elo_text(pair_stats(self.penta), more_for_bound(self.penta, PAIR_SCORES),
+                             "pair"))
         for k, name in ((1, n1), (2, n2)):
             f = self.faults[k]
             print("%s: time forfeits %d, crashes %d, illegal moves %d, protocol errors %d, "
@@ -201,6 +227,18 @@ class Match:
             verdict = self.verdict[1] if self.verdict else "no decision yet"
             print("SPRT elo0=%g elo1=%g alpha=%g beta=%g (%s): LLR %.2f (bounds %.2f, %.2f): %s"
                   % (o.elo0, o.elo1, o.alpha, o.beta, model, llr, lo, hi, verdict))
+
+
+def elo_text(stats, more, unit):
+    """The Elo of STATS (score, Elo, margin) and its margin; where MORE (of more_for_bound)
+    says there is none yet, how many more samples, each a UNIT, would give one."""
+    _, elo, margin = stats
+    if more is None:
+        return "%s +/- %s" % (fmt_elo(elo), fmt_elo(margin, sign=False))
+    k, alike = more
+    return "%s, no bound yet: about %d more %s%s %s would give one" % (
+        fmt_elo(elo), k, unit, "" if k == 1 else "s",
+        "with one unlike the rest" if alike else "at these rates")
 
 
 def fmt_elo(x, sign=True):

@@ -1,5 +1,6 @@
 """The match's figures: Elo and its margin from W-D-L and from the pentanomial
-counts of game pairs, and the sequential probability ratio test on either."""
+counts of game pairs, how many more games give a margin where there is none
+yet, and the sequential probability ratio test on either."""
 
 import math
 
@@ -19,12 +20,15 @@ def _mean_var(counts, scores):
     return mean, sum(c * (x - mean) ** 2 for c, x in zip(counts, scores)) / n
 
 
+Z95 = 1.959964     # the normal quantile of a two-sided 95% interval
+
+
 def _elo_interval(n, s, var):
     """(score, Elo, margin) for N independent samples of mean score S and
     variance VAR each: the margin is half the 95% interval of the score,
     S +/- 1.96 sqrt(VAR / N), turned into Elo."""
     se = math.sqrt(var / n)
-    lo, hi = elo_from_score(s - 1.959964 * se), elo_from_score(s + 1.959964 * se)
+    lo, hi = elo_from_score(s - Z95 * se), elo_from_score(s + Z95 * se)
     margin = (hi - lo) / 2 if math.isfinite(lo) and math.isfinite(hi) else math.inf
     return s, elo_from_score(s), margin
 
@@ -73,6 +77,39 @@ def pair_stats(counts):
         return 0.0, 0.0, math.inf
     s, var = _mean_var(counts, PAIR_SCORES)
     return _elo_interval(n, s, var)
+
+
+def more_for_bound(counts, scores):
+    """None while the samples seen COUNTS times with the given SCORES give a
+    finite margin other than zero, else (k, alike): how many further samples
+    would give one, and whether all samples so far scored alike.
+
+    A margin is finite and non-zero when the variance is positive and the 95%
+    interval of the score lies inside (0, 1): S +/- 1.96 sqrt(VAR / N) there,
+    that is N > VAR (1.96 / min(S, 1 - S))^2. K is the fewest further samples
+    for which that holds if they come at the rates seen so far: the mean and
+    variance stay, and only N grows. Where all samples scored alike, rates
+    that never vary give no bound at all; they are taken as if one further
+    sample had scored the nearest other result toward an even score (a draw
+    after wins or losses only, a win or loss after draws only, the mirror
+    image giving the same figure), as the first different result would."""
+    n = sum(counts)
+    if n == 0:
+        return None
+    counts = list(counts)
+    s, var = _mean_var(counts, scores)
+    alike = var == 0
+    if alike:
+        x = scores[[i for i, c in enumerate(counts) if c][0]]
+        others = sorted(scores)
+        k = others.index(x)
+        nearest = others[k - 1] if x >= 0.5 else others[k + 1]
+        counts[scores.index(nearest)] += 1
+        s, var = _mean_var(counts, scores)
+    needed = math.floor(var * (Z95 / min(s, 1 - s)) ** 2) + 1
+    if not alike and n >= needed:
+        return None
+    return max(1, needed - n), alike
 
 
 def pair_index(first, second):
