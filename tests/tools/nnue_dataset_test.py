@@ -1,16 +1,19 @@
 """The positions file (tools/nnue/dataset.py) and the network's inputs (features.py): records
 written and read back give the same positions, scores and results; files that are not ours
-are refused; each piece is the feature the definitions give from each side.
+are refused, as are records no position of the engine's makes, by the reader and by the
+printer, each naming its file and record; each piece is the feature the definitions give from each side.
 
 Run as: /usr/bin/python3 nnue_dataset_test.py (exit 77 without numpy)."""
 
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools"))
+TOOLS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools")
+sys.path.insert(0, TOOLS)
 
 try:
     import numpy as np
@@ -75,6 +78,46 @@ class RecordsTest(unittest.TestCase):
                         f.write(data)
                     with self.assertRaisesRegex(dataset.FormatError, said):
                         dataset.read(path)
+
+    def test_records_no_position_makes_are_refused_naming_file_and_record(self):
+        def low_nibble(value):
+            def damage(record):
+                record["pieces"][0] = (record["pieces"][0] & 0xF0) | value
+            return damage
+
+        def field(name, value):
+            def damage(record):
+                record[name] = value
+            return damage
+
+        def occupy(square):
+            def damage(record):
+                record["occupancy"][square // 8] |= 1 << (square % 8)
+            return damage
+
+        # The start position's first piece is Blue's rook on square 0; square 9 is empty.
+        cases = [
+            (low_nibble(0), "record 1: piece code 0 on square 0"),
+            (low_nibble(8), "record 1: piece code 8 on square 0"),
+            (field("side", 2), "record 1: side to move 2"),
+            (field("result", 3), "record 1: result 3"),
+            (occupy(95), "record 1: a piece on a square beyond 89"),
+            (occupy(9), "record 1: more than 32 pieces"),
+        ]
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "bad.bin")
+            for damage, said in cases:
+                with self.subTest(said=said):
+                    records = dataset.from_fens([POSITIONS[1][0], START, POSITIONS[2][0]])
+                    damage(records[1])
+                    dataset.write(path, records)
+                    with self.assertRaisesRegex(dataset.FormatError, "bad.bin: " + said):
+                        dataset.read(path)
+                    run = subprocess.run([sys.executable, os.path.join(TOOLS, "nnue", "dataset.py"), "print", path],
+                                         capture_output=True, text=True, timeout=60)
+                    self.assertEqual(run.returncode, 1)
+                    self.assertEqual(run.stdout, "")
+                    self.assertRegex(run.stderr, "^dataset.py: .*bad.bin: " + said + "[^\n]*\n$")
 
     def test_text_that_is_no_fen_is_refused(self):
         for text in ["", START.split()[0], START[:-1] + "w", "9/" * 9 + "8 r", "x8/" + "9/" * 8 + "9 r",

@@ -2,7 +2,8 @@
 give; it writes a net file of exactly the format's size with a valid checksum, the same bytes
 for the same seed, with its losses and their plot beside it; its model computes what
 network.py's float net does, and the written net's integer evaluation follows it to within
-the quantisation's error.
+the quantisation's error. Records no position makes stop it before it starts, with a line
+naming them.
 
 The fixture holds the 373 positions of
     qorat-datagen --seed 1 --games 5 --nodes 1000 --openings bench/openings.txt --out FILE
@@ -12,12 +13,14 @@ Run as: /usr/bin/python3 nnue_train_test.py (exit 77 without torch or numpy)."""
 import csv
 import math
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools"))
+TOOLS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools")
+sys.path.insert(0, TOOLS)
 FIXTURE = os.path.join(HERE, "fixtures", "nnue_positions.bin")
 HIDDEN = 32
 
@@ -74,6 +77,19 @@ class TrainerTest(unittest.TestCase):
             self.assertTrue(0 < float(r["training_loss"]) < 0.25 and 0 < float(r["validation_loss"]) < 0.25, r)
         with open(os.path.join(os.path.dirname(self.out), "net.png"), "rb") as f:
             self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def test_a_record_of_an_unknown_piece_stops_the_run_with_a_line_naming_it(self):
+        records = np.array(self.records)
+        records["pieces"][7, 0] &= 0xF0       # the first piece's code 0, no piece at all
+        with tempfile.TemporaryDirectory() as scratch:
+            bad = os.path.join(scratch, "bad.bin")
+            dataset.write(bad, records)
+            run = subprocess.run([sys.executable, os.path.join(TOOLS, "nnue", "train.py"), "--data", FIXTURE, bad,
+                                  "--out", os.path.join(scratch, "net.nnue"), "--hidden", str(HIDDEN),
+                                  "--epochs", "1"], capture_output=True, text=True, timeout=120)
+            self.assertEqual(run.returncode, 1)
+            self.assertRegex(run.stderr, "^train: .*bad.bin: record 7: piece code 0 on square \\d+[^\n]*\n$")
+            self.assertFalse(os.path.exists(os.path.join(scratch, "net.nnue")))
 
     def test_the_loss_is_the_definitions(self):
         # A net whose output is 1 everywhere predicts sigmoid(1 * 400 / 400) = 0.731.

@@ -20,6 +20,10 @@ The layout, little-endian throughout:
     30  u8       the game's result for Red: 0 lost, 1 drawn, 2 won
     31  u8       the side to move: 0 Red, 1 Blue
 
+A file whose records hold what the engine never writes (a piece code other than those, more
+than 32 pieces, a square beyond 89, a side or result other than those) is refused when read,
+with the first such record named (records counted from 0).
+
 The printed SCORE is for the side to move, as stored; RESULT is the game's for Red, 1, 0.5
 or 0. FEN is the engine's text (h and e for horse and elephant, r or b to move).
 """
@@ -63,7 +67,29 @@ def read(path):
         raise FormatError("%s: %d bytes after the header, no whole number of records" % (path, size))
     if size == 0:
         return np.zeros(0, RECORD)
-    return np.memmap(path, RECORD, "r", offset=HEADER.itemsize)
+    records = np.memmap(path, RECORD, "r", offset=HEADER.itemsize)
+    _check(path, records)
+    return records
+
+
+def _check(path, records):
+    """Refuses the first record that holds what no position of the engine's does, so that no
+    reader meets it later."""
+    bits = np.unpackbits(records["occupancy"], axis=1, bitorder="little")
+    problems = [(bits[:, SQUARES:].any(axis=1), lambda i: "a piece on a square beyond %d" % (SQUARES - 1)),
+                (bits.sum(axis=1) > MOST_PIECES, lambda i: "more than %d pieces" % MOST_PIECES),
+                (records["side"] > BLUE_TO_MOVE, lambda i: "side to move %d, not 0 or 1" % records["side"][i]),
+                (records["result"] > 2, lambda i: "result %d, not 0, 1 or 2" % records["result"][i])]
+    for bad, said in problems:
+        found = np.flatnonzero(bad)
+        if len(found):
+            raise FormatError("%s: record %d: %s" % (path, found[0], said(found[0])))
+    rows, squares, _, codes = pieces(records)
+    unknown = np.flatnonzero((codes & TYPE_MASK) == 0)
+    if len(unknown):
+        i = unknown[0]
+        raise FormatError("%s: record %d: piece code %d on square %d, not one of the engine's"
+                          % (path, rows[i], codes[i], squares[i]))
 
 
 def read_all(paths):
