@@ -1,6 +1,7 @@
 """The trainer (tools/nnue/train.py) on a small fixture: its loss is the one the definitions
 give; it writes a net file of exactly the format's size with a valid checksum, the same bytes
-for the same seed, with its losses and their plot beside it; its model computes what
+for the same seed, with its losses and their plot beside it, or in bench/nets/ for a net at
+the repository root, or in the folder asked for; its model computes what
 network.py's float net does, and the written net's integer evaluation follows it to within
 the quantisation's error. Records no position makes stop it before it starts, with a line
 naming them.
@@ -90,6 +91,30 @@ class TrainerTest(unittest.TestCase):
             self.assertEqual(run.returncode, 1)
             self.assertRegex(run.stderr, "^train: .*bad.bin: record 7: piece code 0 on square \\d+[^\n]*\n$")
             self.assertFalse(os.path.exists(os.path.join(scratch, "net.nnue")))
+
+    def test_losses_of_a_net_at_the_root_go_to_bench_nets_or_the_folder_asked_for(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            root = os.path.join(scratch, "root")
+            # (net, more options, where its losses and plot go, without the extension)
+            cases = [
+                (os.path.join(root, "qorat.nnue"), [], os.path.join(root, "bench", "nets", "qorat")),
+                (os.path.join(root, "qorat.nnue"), ["--report-dir", os.path.join(scratch, "reports")],
+                 os.path.join(scratch, "reports", "qorat")),
+                (os.path.join(scratch, "nets", "h32.nnue"), ["--report-dir", os.path.join(root, "seen")],
+                 os.path.join(root, "seen", "h32")),
+            ]
+            kept = train.ROOT
+            train.ROOT = root
+            try:
+                for out, more, base in cases:
+                    with self.subTest(out=out, more=more):
+                        train.train(options(out, 1, "--epochs", "1", *more), log=lambda line: None)
+                        self.assertTrue(os.path.exists(out))
+                        for extension in (".csv", ".png"):
+                            self.assertTrue(os.path.exists(base + extension), base + extension)
+                            self.assertFalse(os.path.exists(os.path.splitext(out)[0] + extension))
+            finally:
+                train.ROOT = kept
 
     def test_the_loss_is_the_definitions(self):
         # A net whose output is 1 everywhere predicts sigmoid(1 * 400 / 400) = 0.731.

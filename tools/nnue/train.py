@@ -12,8 +12,11 @@ out * SCALE centipawns (SCALE = 400). K = 400 by default, the scale on which a s
 those probabilities; Adam learns; a tenth of the positions, drawn from the seed, is held out
 for the validation loss. The learning rate falls along a cosine from --lr to --lr-end; each
 epoch half the positions, drawn anew, are shown turned left to right. After every step the
-weights are clipped to what quantisation needs. Beside NET go NET.csv (each epoch's training
-and validation loss and seconds) and NET.png, their plot. The same data, options and seed give
+weights are clipped to what quantisation needs. The losses go to NAME.csv (each epoch's
+training and validation loss and seconds) and their plot to NAME.png, NAME being the net
+file's name without its extension: in --report-dir when given, else beside the net, but for a
+net at the repository root (the engine's qorat.nnue), whose report goes to bench/nets/, where
+the reports of the nets the engine has shipped are kept. The same data, options and seed give
 the same file: the run uses one thread (--threads) and torch's deterministic algorithms.
 
 Needs Debian's python3-torch (CPU) and python3-numpy; python3-matplotlib for a plot with
@@ -28,6 +31,7 @@ import sys
 import time
 
 TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(TOOLS)
 sys.path.insert(0, TOOLS)
 
 import numpy as np  # noqa: E402
@@ -37,6 +41,8 @@ from nnue import dataset, features, netfile, network, plot  # noqa: E402
 
 DATA = os.path.join(os.path.expanduser("~"), ".cache", "qorat", "nnue-data", "nodes-5000")
 NETS = os.path.join(os.path.expanduser("~"), ".cache", "qorat", "nnue-nets")
+# Where the report of a net written at the repository root goes, relative to the root.
+SHIPPED_REPORTS = os.path.join("bench", "nets")
 VALIDATION_SHARE = 10          # one position in this many is held out
 # A start small enough that 32 pieces leave most neurons between 0 and 1, where they learn.
 INITIAL_SPREAD = 0.05
@@ -81,6 +87,18 @@ def data_files(paths):
     return files
 
 
+def report_base(out, report_dir=None):
+    """The path, less its extension, of the losses and their plot of the net written to OUT."""
+    name = os.path.splitext(os.path.basename(out))[0]
+    if report_dir:
+        return os.path.join(report_dir, name)
+    folder = os.path.dirname(os.path.abspath(out))
+    # Reports left at the root would litter the sources.
+    if os.path.realpath(folder) == os.path.realpath(ROOT):
+        return os.path.join(ROOT, SHIPPED_REPORTS, name)
+    return os.path.join(folder, name)
+
+
 def batch_tensors(records, options, turned=None):
     """The inputs and the target of a batch of records, those flagged in turned seen with the
     board turned left to right."""
@@ -121,6 +139,9 @@ def parse_options(argv):
     p.add_argument("--data", nargs="+", default=[DATA],
                    help="positions files, or folders of them (default %s)" % DATA)
     p.add_argument("--out", help="the net file (default %s/h<H>-seed<S>.nnue)" % NETS)
+    p.add_argument("--report-dir", metavar="DIR",
+                   help="the folder of the losses (NAME.csv) and their plot (NAME.png), NAME the net's "
+                        "(default: the net's folder, bench/nets/ for a net at the repository root)")
     p.add_argument("--hidden", type=int, default=256, help="H, neurons a side (a multiple of 32 up to 1024)")
     p.add_argument("--epochs", type=int, default=30)
     p.add_argument("--batch-size", type=int, default=4096)
@@ -165,8 +186,9 @@ def train(options, log=print):
     optimiser = torch.optim.Adam(model.parameters(), lr=options.lr)
     # A rate that falls as the epochs go: large steps while the loss falls fast, small ones to settle.
     schedule = torch.optim.lr_scheduler.CosineAnnealingLR(optimiser, max(options.epochs - 1, 1), options.lr_end)
-    base = os.path.splitext(options.out)[0]
+    base = report_base(options.out, options.report_dir)
     os.makedirs(os.path.dirname(os.path.abspath(options.out)), exist_ok=True)
+    os.makedirs(os.path.dirname(os.path.abspath(base)), exist_ok=True)
     rows = []
     for epoch in range(1, options.epochs + 1):
         start = time.monotonic()
