@@ -8,6 +8,8 @@
 //   qorat-datagen check
 //       for each FEN read, the engine's own text of the position, with " check" added when
 //       the side to move is in check, or "unplayable" for a position no game reaches
+// On Linux the program ends with the process that started it: a generator whose batch runner
+// is gone plays on for no one.
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -23,6 +25,13 @@
 #include "nnue/net_file.h"
 #include "protocol/number_text.h"
 #include "rules/lawyer.h"
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 namespace {
 
@@ -144,9 +153,25 @@ int generate(const Settings& settings) {
     return 0;
 }
 
+// Asks the kernel to kill the program when its parent dies; false when the parent has died
+// already. The signal comes when the thread that started the program ends: a batch runner's
+// thread waits on the program until it ends, so that is when the runner itself dies.
+bool dieWithParent() {
+#ifdef __linux__
+    const pid_t parent = getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return true;
+    // A parent that died between the look and the request sends no signal, but has left the
+    // program another parent.
+    return getppid() == parent;
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!dieWithParent()) return 1;
     fillKeyTables(KeySeed);
     if (argc == 2 && std::string(argv[1]) == "check") return check();
     Settings settings;

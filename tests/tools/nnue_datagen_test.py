@@ -1,11 +1,13 @@
 """qorat-datagen and the batches of tools/nnue/generate.py: the same seed gives the same
 file, the records hold positions the engine takes back as they were, quiet, with sane scores
 and results; the options are checked; the batches on the task layer are the generator's own
-files, a second run keeps them, and SIGTERM stops a run with its generators.
+files, a second run keeps them, and SIGTERM stops a run with its generators; a generator
+whose parent is killed outright ends with it.
 
 Run as: /usr/bin/python3 nnue_datagen_test.py QORAT_DATAGEN_BINARY (exit 77 without numpy)."""
 
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -69,6 +71,15 @@ def wait_for(condition, seconds):
     return True
 
 
+def running(pid):
+    """Whether process PID runs (a zombie, dead and not yet reaped, does not)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def printed(path):
     run = subprocess.run([sys.executable, os.path.join(TOOLS, "nnue", "dataset.py"), "print", path],
                          capture_output=True, text=True, check=True, timeout=60)
@@ -128,6 +139,34 @@ class GeneratorTest(unittest.TestCase):
             f.write("# one line\n" + OPENING)
         out = generate(self.scratch.name, "opened.bin", 1, "--openings", openings, "--random-plies", "0")
         self.assertEqual(printed(out)[0][0], AFTER_OPENING)
+
+    @unittest.skipUnless(sys.platform.startswith("linux"), "the parent's death is signalled on Linux")
+    def test_a_generator_ends_when_its_parent_is_killed(self):
+        # A parent that starts a long run, tells its pid and waits; SIGKILL leaves it no say.
+        parent_code = ("import subprocess, sys\n"
+                       "p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
+                       "print(p.pid, flush=True)\n"
+                       "p.wait()\n")
+        out = os.path.join(self.scratch.name, "orphan.bin")
+        parent = subprocess.Popen([sys.executable, "-c", parent_code, DATAGEN, "--seed", "1", "--games", "100000",
+                                   "--nodes", NODES, "--out", out], stdout=subprocess.PIPE, text=True)
+        generator = None
+        try:
+            told, _, _ = select.select([parent.stdout], [], [], 60)
+            self.assertTrue(told, "the parent told no pid")
+            generator = int(parent.stdout.readline())
+            # Its file is opened once the program is under way.
+            self.assertTrue(wait_for(lambda: os.path.exists(out), 60), "the generator never started")
+            self.assertTrue(running(generator))
+            parent.kill()
+            parent.wait(timeout=10)
+            self.assertTrue(wait_for(lambda: not running(generator), 10), "the generator outlived its parent")
+        finally:
+            parent.kill()
+            parent.wait()
+            parent.stdout.close()
+            if generator is not None and running(generator):
+                os.kill(generator, signal.SIGKILL)
 
     def test_bad_command_lines_are_refused(self):
         openings = os.path.join(self.scratch.name, "bad-openings.txt")
