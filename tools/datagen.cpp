@@ -2,8 +2,8 @@
 //   qorat-datagen --seed S --games N --out FILE [--nodes K] [--openings FILE] [--random-plies R]
 //                 [--net NETFILE]
 //       plays N games at K nodes a move from the opening lines plus R random plies, all drawn
-//       from S, and writes their quiet positions with score and result to FILE (the format
-//       tools/nnue/dataset.py reads); the same arguments give the same file. With a net the
+//       from S, and writes their quiet positions with score, result, game (0 to N - 1) and ply
+//       to FILE (the format tools/nnue/dataset.py reads); the same arguments give the same file. With a net the
 //       search evaluates with it, else with the hand-written evaluation
 //   qorat-datagen check
 //       for each FEN read, the engine's own text of the position, with " check" added when
@@ -62,6 +62,7 @@ int usage() {
 bool readSettings(int argc, char** argv, Settings& settings) {
     constexpr long long MostNodes = 100'000'000;
     constexpr long long MostRandomPlies = 40;
+    constexpr long long MostGames = 0xFFFFFFFFLL;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const std::string value = argv[i + 1];
@@ -73,7 +74,8 @@ bool readSettings(int argc, char** argv, Settings& settings) {
         if (name == "--seed")
             settings.seed = whole(0, MostWholeNumber);
         else if (name == "--games")
-            settings.games = whole(1, MostWholeNumber);
+            // Each game's number must fit its records' field.
+            settings.games = whole(1, MostGames);
         else if (name == "--nodes")
             settings.play.nodes = whole(1, MostNodes);
         else if (name == "--random-plies")
@@ -139,7 +141,10 @@ int generate(const Settings& settings) {
         startGame(selfPlay.board(), selfPlay.lawyer(), openings, settings.randomPlies, random);
         records.clear();
         ++byResult[static_cast<int>(selfPlay.play(records))];
-        for (const Record& record : records) writeRecord(out, record);
+        for (Record& record : records) {
+            setGame(record, static_cast<std::uint32_t>(game));
+            writeRecord(out, record);
+        }
         positions += static_cast<long long>(records.size());
     }
     out.close();
