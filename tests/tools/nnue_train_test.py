@@ -6,14 +6,17 @@ network.py's float net does, and the written net's integer evaluation follows it
 the quantisation's error. Records no position makes stop it before it starts, with a line
 naming them.
 
-The fixture holds the 373 positions of
+The fixture holds the 269 positions of
     qorat-datagen --seed 1 --games 5 --nodes 1000 --openings bench/openings.txt --out FILE
+and the version 1 fixture the 373 of an older generator, the same command. The positions held
+out are whole games, or the files asked for, never learned from.
 
 Run as: /usr/bin/python3 nnue_train_test.py (exit 77 without torch or numpy)."""
 
 import csv
 import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,7 +25,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools")
 sys.path.insert(0, TOOLS)
-FIXTURE = os.path.join(HERE, "fixtures", "nnue_positions.bin")
+FIXTURE = os.path.join(HERE, "fixtures", "nnue_positions_v2.bin")
+FIXTURE_V1 = os.path.join(HERE, "fixtures", "nnue_positions.bin")
 HIDDEN = 32
 
 try:
@@ -115,6 +119,34 @@ class TrainerTest(unittest.TestCase):
                             self.assertFalse(os.path.exists(os.path.splitext(out)[0] + extension))
             finally:
                 train.ROOT = kept
+
+    def test_whole_games_or_the_files_asked_for_are_held_out(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            v1_a, v1_b, v2 = (shutil.copy(source, os.path.join(scratch, name))
+                              for name, source in (("a.bin", FIXTURE_V1), ("b.bin", FIXTURE_V1), ("c.bin", FIXTURE)))
+            # (--data, --validation, positions learned from, positions held out); None: not fixed.
+            cases = [
+                ([v2], None, None, None),           # one of its 5 numbered games
+                ([v1_a, v1_b], None, 373, 373),     # a whole file of version 1
+                ([scratch], [v1_b], 373 + 269, 373),  # the file asked for, though in --data's folder
+            ]
+            for data, validation, learned_count, held_count in cases:
+                with self.subTest(data=data, validation=validation):
+                    learning, held, _ = train.split(data, validation, np.random.default_rng(1))
+                    if learned_count is not None:
+                        self.assertEqual((len(learning), len(held)), (learned_count, held_count))
+                    else:
+                        self.assertEqual(len(set(held["game"])), 1)
+                        self.assertFalse(set(held["game"]) & set(learning["game"]))
+                        self.assertEqual(len(learning) + len(held), 269)
+            with self.assertRaisesRegex(ValueError, "--validation"):
+                train.split([v1_a], None, np.random.default_rng(1))
+            # A run with --validation learns from the other files only.
+            lines = []
+            train.train(train.parse_options(["--data", scratch, "--validation", v1_b, "--out",
+                                             os.path.join(scratch, "nets", "net.nnue"), "--hidden", str(HIDDEN),
+                                             "--epochs", "1", "--batch-size", "64"]), log=lines.append)
+            self.assertIn("%d positions from 2 files to learn from, 373 held out" % (373 + 269), lines[0])
 
     def test_the_loss_is_the_definitions(self):
         # A net whose output is 1 everywhere predicts sigmoid(1 * 400 / 400) = 0.731.
