@@ -72,7 +72,8 @@ def _layout(path):
     version, size = int(header["version"][0]), int(header["record_size"][0])
     layout = LAYOUTS.get(version)
     if layout is None or size != layout.itemsize:
-        known = ", ".join("version %d with records of %d bytes" % (v, r.itemsize) for v, r in sorted(LAYOUTS.items()))
+        known = ", ".join("version %d with records of %d bytes" % (v, r.itemsize)
+                          for v, r in sorted(LAYOUTS.items()))
         raise FormatError("%s: version %d with records of %d bytes; this reader knows %s"
                           % (path, version, size, known))
     size = os.path.getsize(path) - HEADER.itemsize
@@ -96,9 +97,10 @@ def read(path):
     _check(path, records)
     if layout is RECORD:
         return records
-    current = np.full(n, UNKNOWN, RECORD)
+    current = np.zeros(n, RECORD)
     for name in RECORD_V1.names:
         current[name] = records[name]
+    current["game"] = current["ply"] = UNKNOWN
     current.flags.writeable = False
     return current
 
