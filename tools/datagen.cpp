@@ -2,12 +2,14 @@
 //   qorat-datagen --seed S --games N --out FILE [--nodes K] [--openings FILE] [--random-plies R]
 //                 [--net NETFILE]
 //       plays N games at K nodes a move from the opening lines plus R random plies, all drawn
-//       from S, and writes their quiet positions with score and result to FILE (the format
-//       tools/nnue/dataset.py reads); the same arguments give the same file. With a net the
+//       from S, and writes their quiet positions with score, result, game (0 to N - 1) and ply
+//       to FILE (the format tools/nnue/dataset.py reads); the same arguments give the same file. With a net the
 //       search evaluates with it, else with the hand-written evaluation
 //   qorat-datagen check
 //       for each FEN read, the engine's own text of the position, with " check" added when
 //       the side to move is in check, or "unplayable" for a position no game reaches
+// On Linux the program ends with the process that started it: a generator whose batch runner
+// is gone plays on for no one.
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -23,6 +25,13 @@
 #include "nnue/net_file.h"
 #include "options/number_text.h"
 #include "rules/lawyer.h"
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 namespace {
 
@@ -53,6 +62,7 @@ int usage() {
 bool readSettings(int argc, char** argv, Settings& settings) {
     constexpr long long MostNodes = 100'000'000;
     constexpr long long MostRandomPlies = 40;
+    constexpr long long MostGames = 0xFFFFFFFFLL;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const std::string value = argv[i + 1];
@@ -64,7 +74,8 @@ bool readSettings(int argc, char** argv, Settings& settings) {
         if (name == "--seed")
             settings.seed = whole(0, MostWholeNumber);
         else if (name == "--games")
-            settings.games = whole(1, MostWholeNumber);
+            // Each game's number must fit its records' field.
+            settings.games = whole(1, MostGames);
         else if (name == "--nodes")
             settings.play.nodes = whole(1, MostNodes);
         else if (name == "--random-plies")
@@ -130,7 +141,10 @@ int generate(const Settings& settings) {
         startGame(selfPlay.board(), selfPlay.lawyer(), openings, settings.randomPlies, random);
         records.clear();
         ++byResult[static_cast<int>(selfPlay.play(records))];
-        for (const Record& record : records) writeRecord(out, record);
+        for (Record& record : records) {
+            setGame(record, static_cast<std::uint32_t>(game));
+            writeRecord(out, record);
+        }
         positions += static_cast<long long>(records.size());
     }
     out.close();
@@ -144,9 +158,25 @@ int generate(const Settings& settings) {
     return 0;
 }
 
+// Asks the kernel to kill the program when its parent dies; false when the parent has died
+// already. The signal comes when the thread that started the program ends: a batch runner's
+// thread waits on the program until it ends, so that is when the runner itself dies.
+bool dieWithParent() {
+#ifdef __linux__
+    const pid_t parent = getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return true;
+    // A parent that died between the look and the request sends no signal, but has left the
+    // program another parent.
+    return getppid() == parent;
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!dieWithParent()) return 1;
     fillKeyTables(KeySeed);
     if (argc == 2 && std::string(argv[1]) == "check") return check();
     Settings settings;

@@ -1,11 +1,14 @@
 """qorat-datagen and the batches of tools/nnue/generate.py: the same seed gives the same
 file, the records hold positions the engine takes back as they were, quiet, with sane scores
-and results; the options are checked; the batches on the task layer are the generator's own
-files, a second run keeps them, and SIGTERM stops a run with its generators.
+and results, numbered by game and ply; the options are checked; the batches on the task
+layer are the generator's own files, a second run keeps them, batches of either version of
+the format are counted, and SIGTERM stops a run with its generators; a generator
+whose parent is killed outright ends with it.
 
 Run as: /usr/bin/python3 nnue_datagen_test.py QORAT_DATAGEN_BINARY (exit 77 without numpy)."""
 
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -69,6 +72,15 @@ def wait_for(condition, seconds):
     return True
 
 
+def running(pid):
+    """Whether process PID runs (a zombie, dead and not yet reaped, does not)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def printed(path):
     run = subprocess.run([sys.executable, os.path.join(TOOLS, "nnue", "dataset.py"), "print", path],
                          capture_output=True, text=True, check=True, timeout=60)
@@ -122,12 +134,51 @@ class GeneratorTest(unittest.TestCase):
         self.assertTrue(set(dataset.result_for_red(records)) <= {0.0, 0.5, 1.0})
         self.assertTrue(set(records["side"]) <= {dataset.RED_TO_MOVE, dataset.BLUE_TO_MOVE})
 
+    def test_records_hold_their_game_and_ply(self):
+        records = dataset.read(self.first)
+        with open(self.first, "rb") as f:
+            self.assertEqual(f.read(16)[8:], bytes([2, 0, 0, 0, 40, 0, 0, 0]))   # version 2, 40 bytes
+        games, plies = records["game"].astype(int), records["ply"].astype(int)
+        self.assertEqual(sorted(set(games)), list(range(int(GAMES))))
+        self.assertTrue((np.diff(games) >= 0).all())
+        self.assertTrue(((np.diff(plies) > 0) | (np.diff(games) == 1)).all())
+        # Games start with Red to move, so an even ply is Red's move.
+        self.assertTrue(((plies % 2) == records["side"]).all())
+
     def test_games_start_from_the_opening_lines(self):
         openings = os.path.join(self.scratch.name, "openings.txt")
         with open(openings, "w") as f:
             f.write("# one line\n" + OPENING)
         out = generate(self.scratch.name, "opened.bin", 1, "--openings", openings, "--random-plies", "0")
         self.assertEqual(printed(out)[0][0], AFTER_OPENING)
+
+    @unittest.skipUnless(sys.platform.startswith("linux"), "the parent's death is signalled on Linux")
+    def test_a_generator_ends_when_its_parent_is_killed(self):
+        # A parent that starts a long run, tells its pid and waits; SIGKILL leaves it no say.
+        parent_code = ("import subprocess, sys\n"
+                       "p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
+                       "print(p.pid, flush=True)\n"
+                       "p.wait()\n")
+        out = os.path.join(self.scratch.name, "orphan.bin")
+        parent = subprocess.Popen([sys.executable, "-c", parent_code, DATAGEN, "--seed", "1", "--games", "100000",
+                                   "--nodes", NODES, "--out", out], stdout=subprocess.PIPE, text=True)
+        generator = None
+        try:
+            told, _, _ = select.select([parent.stdout], [], [], 60)
+            self.assertTrue(told, "the parent told no pid")
+            generator = int(parent.stdout.readline())
+            # Its file is opened once the program is under way.
+            self.assertTrue(wait_for(lambda: os.path.exists(out), 60), "the generator never started")
+            self.assertTrue(running(generator))
+            parent.kill()
+            parent.wait(timeout=10)
+            self.assertTrue(wait_for(lambda: not running(generator), 10), "the generator outlived its parent")
+        finally:
+            parent.kill()
+            parent.wait()
+            parent.stdout.close()
+            if generator is not None and running(generator):
+                os.kill(generator, signal.SIGKILL)
 
     def test_bad_command_lines_are_refused(self):
         openings = os.path.join(self.scratch.name, "bad-openings.txt")
@@ -137,6 +188,7 @@ class GeneratorTest(unittest.TestCase):
         cases = [
             (["--seed", "1", "--games", "1"], 2, "usage"),                       # no --out
             (["--seed", "1", "--games", "0", "--out", out], 2, "usage"),
+            (["--seed", "1", "--games", "4294967296", "--out", out], 2, "usage"),  # beyond a game's number
             (["--seed", "x", "--games", "1", "--out", out], 2, "usage"),
             (["--seed", "1", "--games", "1", "--out", out, "--nodes"], 2, "usage"),
             (["--seed", "1", "--games", "1", "--out", out, "--depth", "3"], 2, "usage"),
@@ -209,6 +261,15 @@ class BatchesTest(unittest.TestCase):
                 run.wait()
             self.assertTrue(wait_for(lambda: not generators(datagen), 10), "a generator outlived the run")
             self.assertFalse(os.path.exists(os.path.join(scratch, "out", "batch-10.bin")))
+
+    def test_positions_are_counted_in_batches_of_either_version(self):
+        fixtures = os.path.join(HERE, "fixtures")
+        with tempfile.TemporaryDirectory() as scratch:
+            out = os.path.join(scratch, "batches")
+            os.makedirs(out)
+            shutil.copy(os.path.join(fixtures, "nnue_positions.bin"), os.path.join(out, "batch-10.bin"))
+            shutil.copy(os.path.join(fixtures, "nnue_positions_v2.bin"), os.path.join(out, "batch-11.bin"))
+            self.assertIn("%d positions in 2 batches" % (373 + 269), self.run_generate(out, 2))
 
     def test_a_folder_of_other_settings_and_a_missing_generator_are_refused(self):
         with tempfile.TemporaryDirectory() as scratch:

@@ -1,16 +1,20 @@
 """The positions file (tools/nnue/dataset.py) and the network's inputs (features.py): records
-written and read back give the same positions, scores and results; files that are not ours
-are refused; each piece is the feature the definitions give from each side.
+written and read back give the same positions, scores, results, games and plies, in the
+current version and the first (whose records have no game or ply); files that are not ours
+are refused, as are records no position of the engine's makes, by the reader and by the
+printer, each naming its file and record; each piece is the feature the definitions give from each side.
 
 Run as: /usr/bin/python3 nnue_dataset_test.py (exit 77 without numpy)."""
 
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools"))
+TOOLS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools")
+sys.path.insert(0, TOOLS)
 
 try:
     import numpy as np
@@ -33,22 +37,44 @@ POSITIONS = [
 class RecordsTest(unittest.TestCase):
     def records(self):
         return dataset.from_fens([fen for fen, _, _ in POSITIONS], [score for _, score, _ in POSITIONS],
-                                 [r for _, _, r in POSITIONS])
+                                 [r for _, _, r in POSITIONS], [0, 0, 1, 1], [4, 9, 3, 120])
 
-    def test_written_and_read_back_the_same(self):
+    def test_written_and_read_back_the_same_in_either_version(self):
+        # (version, bytes a record, the games and plies read back)
+        cases = [
+            (2, 40, [0, 0, 1, 1], [4, 9, 3, 120]),
+            (1, 32, [dataset.UNKNOWN] * 4, [dataset.UNKNOWN] * 4),
+        ]
         with tempfile.TemporaryDirectory() as scratch:
             path = os.path.join(scratch, "positions.bin")
-            dataset.write(path, self.records())
-            self.assertEqual(os.path.getsize(path), 16 + 32 * len(POSITIONS))
-            read = dataset.read(path)
-            placed = dataset.boards(read)
-            self.assertEqual([dataset.fen(placed[i], read["side"][i]) for i in range(len(read))],
-                             [fen for fen, _, _ in POSITIONS])
-            self.assertEqual(list(read["score"]), [score for _, score, _ in POSITIONS])
-            self.assertEqual(list(dataset.result_for_red(read)), [0.5, 0.0, 1.0, 0.5])
-            self.assertEqual(list(dataset.result_for_mover(read)), [0.5, 1.0, 1.0, 0.5])
-            both = dataset.read_all([path, path])
-            self.assertEqual(len(both), 2 * len(POSITIONS))
+            for version, size, games, plies in cases:
+                with self.subTest(version=version):
+                    dataset.write(path, self.records(), version)
+                    self.assertEqual(os.path.getsize(path), 16 + size * len(POSITIONS))
+                    self.assertEqual(dataset.count(path), len(POSITIONS))
+                    read = dataset.read(path)
+                    placed = dataset.boards(read)
+                    self.assertEqual([dataset.fen(placed[i], read["side"][i]) for i in range(len(read))],
+                                     [fen for fen, _, _ in POSITIONS])
+                    self.assertEqual(list(read["score"]), [score for _, score, _ in POSITIONS])
+                    self.assertEqual(list(dataset.result_for_red(read)), [0.5, 0.0, 1.0, 0.5])
+                    self.assertEqual(list(dataset.result_for_mover(read)), [0.5, 1.0, 1.0, 0.5])
+                    self.assertEqual((list(read["game"]), list(read["ply"])), (games, plies))
+                    both = dataset.read_all([path, path])
+                    self.assertEqual(len(both), 2 * len(POSITIONS))
+
+    def test_the_fixtures_of_both_versions_are_read(self):
+        # qorat-datagen's files of 5 games, from before the records held game and ply and after.
+        old, new = (dataset.read(os.path.join(HERE, "fixtures", name))
+                    for name in ("nnue_positions.bin", "nnue_positions_v2.bin"))
+        self.assertEqual((len(old), len(new)), (373, 269))
+        self.assertTrue((old["game"] == dataset.UNKNOWN).all() and (old["ply"] == dataset.UNKNOWN).all())
+        games, plies = new["game"].astype(int), new["ply"].astype(int)
+        self.assertEqual(sorted(set(games)), list(range(5)))
+        self.assertTrue((np.diff(games) >= 0).all())
+        # Within a game the plies rise, past the opening line; a new game starts again.
+        self.assertTrue(((np.diff(plies) > 0) | (np.diff(games) == 1)).all())
+        self.assertGreaterEqual(plies.min(), 1)
 
     def test_the_bytes_of_a_record(self):
         record = self.records()[3].tobytes()    # kings on 4 and 85, a Red rook on 76
@@ -56,15 +82,18 @@ class RecordsTest(unittest.TestCase):
         self.assertEqual(occupancy, (1 << 4) | (1 << 76) | (1 << 85))
         self.assertEqual(record[12:14], bytes([0x07 | 0xB0, 0x0F]))  # k (Blue 0 + 7), R (8 + 3), K (8 + 7)
         self.assertEqual(record[14:28], bytes(14))
-        self.assertEqual(record[28:], bytes([417 & 0xFF, 417 >> 8, 1, 1]))
+        self.assertEqual(record[28:32], bytes([417 & 0xFF, 417 >> 8, 1, 1]))
+        self.assertEqual(record[32:], bytes([1, 0, 0, 0, 120, 0, 0, 0]))         # game 1, ply 120
 
     def test_files_not_ours_are_refused(self):
-        good = np.array([(dataset.MAGIC, dataset.VERSION, 32)], dataset.HEADER).tobytes()
+        good = np.array([(dataset.MAGIC, dataset.VERSION, 40)], dataset.HEADER).tobytes()
         cases = [
             ("not a positions file", b"QORATNN1" + good[8:]),
             ("version 2 ", np.array([(dataset.MAGIC, 2, 32)], dataset.HEADER).tobytes()),
             ("records of 31 bytes", np.array([(dataset.MAGIC, 1, 31)], dataset.HEADER).tobytes()),
-            ("whole number", good + bytes(33)),
+            ("version 1 with records of 40", np.array([(dataset.MAGIC, 1, 40)], dataset.HEADER).tobytes()),
+            ("version 3 ", np.array([(dataset.MAGIC, 3, 40)], dataset.HEADER).tobytes()),
+            ("whole number", good + bytes(41)),
             ("not a positions file", good[:10]),
         ]
         with tempfile.TemporaryDirectory() as scratch:
@@ -75,6 +104,46 @@ class RecordsTest(unittest.TestCase):
                         f.write(data)
                     with self.assertRaisesRegex(dataset.FormatError, said):
                         dataset.read(path)
+
+    def test_records_no_position_makes_are_refused_naming_file_and_record(self):
+        def low_nibble(value):
+            def damage(record):
+                record["pieces"][0] = (record["pieces"][0] & 0xF0) | value
+            return damage
+
+        def field(name, value):
+            def damage(record):
+                record[name] = value
+            return damage
+
+        def occupy(square):
+            def damage(record):
+                record["occupancy"][square // 8] |= 1 << (square % 8)
+            return damage
+
+        # The start position's first piece is Blue's rook on square 0; square 9 is empty.
+        cases = [
+            (low_nibble(0), "record 1: piece code 0 on square 0"),
+            (low_nibble(8), "record 1: piece code 8 on square 0"),
+            (field("side", 2), "record 1: side to move 2"),
+            (field("result", 3), "record 1: result 3"),
+            (occupy(95), "record 1: a piece on a square beyond 89"),
+            (occupy(9), "record 1: more than 32 pieces"),
+        ]
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "bad.bin")
+            for damage, said in cases:
+                with self.subTest(said=said):
+                    records = dataset.from_fens([POSITIONS[1][0], START, POSITIONS[2][0]])
+                    damage(records[1])
+                    dataset.write(path, records)
+                    with self.assertRaisesRegex(dataset.FormatError, "bad.bin: " + said):
+                        dataset.read(path)
+                    run = subprocess.run([sys.executable, os.path.join(TOOLS, "nnue", "dataset.py"), "print", path],
+                                         capture_output=True, text=True, timeout=60)
+                    self.assertEqual(run.returncode, 1)
+                    self.assertEqual(run.stdout, "")
+                    self.assertRegex(run.stderr, "^dataset.py: .*bad.bin: " + said + "[^\n]*\n$")
 
     def test_text_that_is_no_fen_is_refused(self):
         for text in ["", START.split()[0], START[:-1] + "w", "9/" * 9 + "8 r", "x8/" + "9/" * 8 + "9 r",

@@ -2,7 +2,8 @@
 (network.py): nets worked out by hand give their centipawns, divisions rounding toward zero;
 a file holds exactly its layout with the FNV-1a checksum, and a damaged one is refused; a
 quantised random net follows its float net to within the quantisation's error, and the float
-net its integers stand for to within the roundings of the divisions.
+net its integers stand for to within the roundings of the divisions. The evaluation command
+reads a front end's FEN as the position our FEN gives.
 
 Run as: /usr/bin/python3 nnue_network_test.py (exit 77 without numpy)."""
 
@@ -168,6 +169,28 @@ class NetFileTest(unittest.TestCase):
             run = subprocess.run([sys.executable, os.path.join(TOOLS, "nnue", "evaluate.py"), path],
                                  input=ROOK_POSITION + " r\n", capture_output=True, text=True, timeout=60)
         self.assertEqual(run.stdout, ROOK_POSITION + " r;771\n", run.stderr)
+
+    def test_the_evaluation_command_reads_a_front_ends_fen_as_ours(self):
+        # (a front end's FEN, ours of the same position), as qorat-nnue reads them.
+        cases = [
+            ("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1",
+             "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RHEAKAEHR r"),
+            ("rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 2 2",
+             "rheakae1r/9/1c4hc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RHEAKAEHR b"),
+            ("3k5/4a4/4b4/9/9/9/9/4B4/4N4/4K4 w", "3k5/4a4/4e4/9/9/9/9/4E4/4H4/4K4 r"),
+        ]
+        net = network.quantise(network.clipped(random_float_net(5)))
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "random.nnue")
+            netfile.write(path, net)
+            for front_end, ours in cases:
+                with self.subTest(fen=front_end):
+                    run = subprocess.run([sys.executable, os.path.join(TOOLS, "nnue", "evaluate.py"), path],
+                                         input=front_end + "\n", capture_output=True, text=True, timeout=60)
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    fen, value = run.stdout.rstrip("\n").split(";")
+                    self.assertEqual(fen, front_end)
+                    self.assertEqual(int(value), network.evaluate(net, *inputs([ours]))[0])
 
 
 if __name__ == "__main__":

@@ -11,12 +11,19 @@ constexpr std::size_t PiecesAt = 12;
 constexpr std::size_t ScoreAt = 28;
 constexpr std::size_t ResultAt = 30;
 constexpr std::size_t SideAt = 31;
+constexpr std::size_t GameAt = 32;
+constexpr std::size_t PlyAt = 36;
 
 constexpr std::uint8_t RedToMove = 0;
 constexpr std::uint8_t BlueToMove = 1;
 
 void putLittleEndian(std::ostream& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.put(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void putLittleEndian(Record& record, std::size_t at, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        record[at + static_cast<std::size_t>(shift / 8)] = static_cast<std::uint8_t>((value >> shift) & 0xFF);
 }
 
 }  // namespace
@@ -37,10 +44,13 @@ Record packPosition(const Board& board, int score) {
     record[ScoreAt] = static_cast<std::uint8_t>(bits & 0xFF);
     record[ScoreAt + 1] = static_cast<std::uint8_t>(bits >> 8);
     record[SideAt] = board.sideToMove() == Red ? RedToMove : BlueToMove;
+    putLittleEndian(record, PlyAt, static_cast<std::uint32_t>(board.history().size()));
     return record;
 }
 
 void setResult(Record& record, RedResult result) { record[ResultAt] = static_cast<std::uint8_t>(result); }
+
+void setGame(Record& record, std::uint32_t game) { putLittleEndian(record, GameAt, game); }
 
 void writeHeader(std::ostream& out) {
     out.write(FileMagic, sizeof FileMagic);

@@ -7,9 +7,9 @@ The layout, little-endian throughout:
 
   header, 16 bytes
     0   8 bytes  magic "QORATPOS"
-    8   u32      version, 1
-    12  u32      record size, 32
-  records, 32 bytes each, as many as the file holds
+    8   u32      version, 2 (or 1)
+    12  u32      record size, 40 (32 for version 1)
+  records, 40 bytes each, as many as the file holds
     0   12 bytes occupancy: square s (9 * row + column, row 0 Blue's back rank, the top row
                  of a FEN) is bit s % 8 of byte s // 8, set when a piece stands there
     12  16 bytes the pieces of the occupied squares in ascending order of square, 4 bits
@@ -19,21 +19,36 @@ The layout, little-endian throughout:
     28  int16    the search's score, centipawns for the side to move
     30  u8       the game's result for Red: 0 lost, 1 drawn, 2 won
     31  u8       the side to move: 0 Red, 1 Blue
+    32  u32      the game: its number within the file (the generator's 0, 1, ... of a seed)
+    36  u32      the ply: moves played from the start position to this one
+
+Version 1 has the first 32 bytes alone; read, its records have game and ply UNKNOWN, and as
+a file of qorat-datagen holds whole games, the file stands for the game where one is needed.
+
+A file whose records hold what the engine never writes (a piece code other than those, more
+than 32 pieces, a square beyond 89, a side or result other than those) is refused when read,
+with the first such record named (records counted from 0).
 
 The printed SCORE is for the side to move, as stored; RESULT is the game's for Red, 1, 0.5
 or 0. FEN is the engine's text (h and e for horse and elephant, r or b to move).
 """
 
+import os
 import sys
 
 import numpy as np
 
 MAGIC = b"QORATPOS"
-VERSION = 1
+VERSION = 2
 HEADER = np.dtype([("magic", "S8"), ("version", "<u4"), ("record_size", "<u4")])
-RECORD = np.dtype([("occupancy", "u1", 12), ("pieces", "u1", 16), ("score", "<i2"),
-                   ("result", "u1"), ("side", "u1")])
-assert HEADER.itemsize == 16 and RECORD.itemsize == 32
+RECORD_V1 = np.dtype([("occupancy", "u1", 12), ("pieces", "u1", 16), ("score", "<i2"),
+                      ("result", "u1"), ("side", "u1")])
+RECORD = np.dtype(RECORD_V1.descr + [("game", "<u4"), ("ply", "<u4")])
+assert HEADER.itemsize == 16 and RECORD_V1.itemsize == 32 and RECORD.itemsize == 40
+# Each version's record layout.
+LAYOUTS = {1: RECORD_V1, VERSION: RECORD}
+# The game and ply of a version 1 record, which does not hold them.
+UNKNOWN = 0xFFFFFFFF
 
 SQUARES = 90
 OCCUPANCY_BITS = 8 * RECORD["occupancy"].shape[0]
@@ -49,21 +64,65 @@ class FormatError(ValueError):
     pass
 
 
-def read(path):
-    """The records of one file, as a read-only array over it (RECORD's fields)."""
+def _layout(path):
+    """The record layout of a file, from its header, and how many records it holds."""
     header = np.fromfile(path, HEADER, count=1)
     if len(header) != 1 or header["magic"][0] != MAGIC:
         raise FormatError("%s: not a positions file" % path)
-    if header["version"][0] != VERSION or header["record_size"][0] != RECORD.itemsize:
-        raise FormatError("%s: version %d with records of %d bytes; this reader knows version %d "
-                          "with records of %d bytes" % (path, header["version"][0], header["record_size"][0],
-                                                       VERSION, RECORD.itemsize))
-    size = np.memmap(path, np.uint8, "r").size - HEADER.itemsize
-    if size % RECORD.itemsize:
+    version, size = int(header["version"][0]), int(header["record_size"][0])
+    layout = LAYOUTS.get(version)
+    if layout is None or size != layout.itemsize:
+        known = ", ".join("version %d with records of %d bytes" % (v, r.itemsize)
+                          for v, r in sorted(LAYOUTS.items()))
+        raise FormatError("%s: version %d with records of %d bytes; this reader knows %s"
+                          % (path, version, size, known))
+    size = os.path.getsize(path) - HEADER.itemsize
+    if size % layout.itemsize:
         raise FormatError("%s: %d bytes after the header, no whole number of records" % (path, size))
-    if size == 0:
+    return layout, size // layout.itemsize
+
+
+def count(path):
+    """The number of positions in a file, its header and size checked, its records not."""
+    return _layout(path)[1]
+
+
+def read(path):
+    """The records of one file, RECORD's fields, as a read-only array (over the file for the
+    current version, a copy for version 1)."""
+    layout, n = _layout(path)
+    if n == 0:
         return np.zeros(0, RECORD)
-    return np.memmap(path, RECORD, "r", offset=HEADER.itemsize)
+    records = np.memmap(path, layout, "r", offset=HEADER.itemsize)
+    _check(path, records)
+    if layout is RECORD:
+        return records
+    current = np.zeros(n, RECORD)
+    for name in RECORD_V1.names:
+        current[name] = records[name]
+    current["game"] = current["ply"] = UNKNOWN
+    current.flags.writeable = False
+    return current
+
+
+def _check(path, records):
+    """Refuses the first record that holds what no position of the engine's does, so that no
+    reader meets it later."""
+    bits = np.unpackbits(records["occupancy"], axis=1, bitorder="little")
+    problems = [(bits[:, SQUARES:].any(axis=1), lambda i: "a piece on a square beyond %d" % (SQUARES - 1)),
+                (bits.sum(axis=1) > MOST_PIECES, lambda i: "more than %d pieces" % MOST_PIECES),
+                (records["side"] > BLUE_TO_MOVE, lambda i: "side to move %d, not 0 or 1" % records["side"][i]),
+                (records["result"] > 2, lambda i: "result %d, not 0, 1 or 2" % records["result"][i])]
+    for bad, said in problems:
+        found = np.flatnonzero(bad)
+        if len(found):
+            raise FormatError("%s: record %d: %s" % (path, found[0], said(found[0])))
+    rows, squares, _, codes = pieces(records)
+    unknown = np.flatnonzero((codes & TYPE_MASK) == 0)
+    if len(unknown):
+        i = unknown[0]
+        raise FormatError("%s: record %d: piece code %d on square %d, not one of the engine's"
+                          % (path, rows[i], codes[i], squares[i]))
 
 
 def read_all(paths):
@@ -72,11 +131,16 @@ def read_all(paths):
     return np.concatenate(parts) if parts else np.zeros(0, RECORD)
 
 
-def write(path, records):
-    header = np.array([(MAGIC, VERSION, RECORD.itemsize)], HEADER)
+def write(path, records, version=VERSION):
+    """Writes records in the layout of the version given (1 drops game and ply)."""
+    layout = LAYOUTS[version]
+    written = np.zeros(len(records), layout)
+    for name in layout.names:
+        written[name] = records[name]
+    header = np.array([(MAGIC, version, layout.itemsize)], HEADER)
     with open(path, "wb") as f:
         f.write(header.tobytes())
-        f.write(np.ascontiguousarray(records, RECORD).tobytes())
+        f.write(written.tobytes())
 
 
 # -- boards -------------------------------------------------------------------------------
@@ -108,9 +172,9 @@ def boards(records):
     return board
 
 
-def pack(board, side, score, result):
+def pack(board, side, score, result, game=0, ply=0):
     """Records from piece codes (records, 90), the side to move (0 Red, 1 Blue), the score
-    for the side to move and the result for Red (0 lost, 1 drawn, 2 won)."""
+    for the side to move, the result for Red (0 lost, 1 drawn, 2 won), the game and ply."""
     board = np.asarray(board, np.uint8)
     records = np.zeros(len(board), RECORD)
     occupied = board != 0
@@ -123,6 +187,8 @@ def pack(board, side, score, result):
     records["score"] = score
     records["result"] = result
     records["side"] = side
+    records["game"] = game
+    records["ply"] = ply
     return records
 
 
@@ -175,10 +241,11 @@ def parse_fen(text):
     return board, RED_TO_MOVE if fields[1] == "r" else BLUE_TO_MOVE
 
 
-def from_fens(fens, score=0, result=1):
-    """Records of FEN texts, with the scores and results given (one for all, or one each)."""
+def from_fens(fens, score=0, result=1, game=0, ply=0):
+    """Records of FEN texts, with the scores, results, games and plies given (one for all, or
+    one each)."""
     placed = [parse_fen(text) for text in fens]
-    return pack([board for board, _ in placed], [side for _, side in placed], score, result)
+    return pack([board for board, _ in placed], [side for _, side in placed], score, result, game, ply)
 
 
 def main(argv):

@@ -135,15 +135,18 @@ def main(argv):
             try:
                 for (_, seed), data in runner.run(tasks, "games"):
                     write_batch(batch_path(args.out, seed), data)
-                    positions += (len(data) - dataset.HEADER.itemsize) // dataset.RECORD.itemsize
+                    positions += dataset.count(batch_path(args.out, seed))
             except TaskError as e:
                 sys.exit("generate: %s" % e)
             workers = runner.worker_count() or args.workers
         seconds = time.monotonic() - start
         print("%d positions in %.0f s: %.0f positions/s, %.0f a worker"
               % (positions, seconds, positions / seconds, positions / seconds / workers))
-    total = sum((os.path.getsize(batch_path(args.out, s)) - dataset.HEADER.itemsize) // dataset.RECORD.itemsize
-                for s in seeds)
+    # Batches of every version the reader knows may share the folder.
+    try:
+        total = sum(dataset.count(batch_path(args.out, s)) for s in seeds)
+    except dataset.FormatError as e:
+        sys.exit("generate: %s" % e)
     print("%d positions in %d batches: %s" % (total, len(seeds), args.out))
     return 0
 

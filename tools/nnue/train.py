@@ -9,11 +9,19 @@ search's score in centipawns and the game's result, both for the side to move; t
 prediction is sigmoid(out * SCALE / K), out being its float output, of which the engine makes
 out * SCALE centipawns (SCALE = 400). K = 400 by default, the scale on which a score of
 400 centipawns stands for a win probability of 0.73. The loss is the mean squared error of
-those probabilities; Adam learns; a tenth of the positions, drawn from the seed, is held out
-for the validation loss. The learning rate falls along a cosine from --lr to --lr-end; each
+those probabilities; Adam learns. The validation loss is that of positions never learned
+from: with --validation, those of the files named (left out of --data where it names them
+too), the same for every run, so that the losses of nets trained on other data compare;
+else those of a tenth of the games, drawn from the seed, whole games held out, as a game's
+positions are alike: a game is one of the numbered games of a version 2 file, and a whole
+file of version 1, whose records are not numbered by game (qorat-datagen writes whole games
+to a file). The learning rate falls along a cosine from --lr to --lr-end; each
 epoch half the positions, drawn anew, are shown turned left to right. After every step the
-weights are clipped to what quantisation needs. Beside NET go NET.csv (each epoch's training
-and validation loss and seconds) and NET.png, their plot. The same data, options and seed give
+weights are clipped to what quantisation needs. The losses go to NAME.csv (each epoch's
+training and validation loss and seconds) and their plot to NAME.png, NAME being the net
+file's name without its extension: in --report-dir when given, else beside the net, but for a
+net at the repository root (the engine's qorat.nnue), whose report goes to bench/nets/, where
+the reports of the nets the engine has shipped are kept. The same data, options and seed give
 the same file: the run uses one thread (--threads) and torch's deterministic algorithms.
 
 Needs Debian's python3-torch (CPU) and python3-numpy; python3-matplotlib for a plot with
@@ -28,6 +36,7 @@ import sys
 import time
 
 TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(TOOLS)
 sys.path.insert(0, TOOLS)
 
 import numpy as np  # noqa: E402
@@ -37,7 +46,9 @@ from nnue import dataset, features, netfile, network, plot  # noqa: E402
 
 DATA = os.path.join(os.path.expanduser("~"), ".cache", "qorat", "nnue-data", "nodes-5000")
 NETS = os.path.join(os.path.expanduser("~"), ".cache", "qorat", "nnue-nets")
-VALIDATION_SHARE = 10          # one position in this many is held out
+# Where the report of a net written at the repository root goes, relative to the root.
+SHIPPED_REPORTS = os.path.join("bench", "nets")
+VALIDATION_SHARE = 10          # one game in this many is held out
 # A start small enough that 32 pieces leave most neurons between 0 and 1, where they learn.
 INITIAL_SPREAD = 0.05
 # The positions on which the written net is checked against the float one.
@@ -81,6 +92,40 @@ def data_files(paths):
     return files
 
 
+def report_base(out, report_dir=None):
+    """The path, less its extension, of the losses and their plot of the net written to OUT."""
+    name = os.path.splitext(os.path.basename(out))[0]
+    if report_dir:
+        return os.path.join(report_dir, name)
+    folder = os.path.dirname(os.path.abspath(out))
+    # Reports left at the root would litter the sources.
+    if os.path.realpath(folder) == os.path.realpath(ROOT):
+        return os.path.join(ROOT, SHIPPED_REPORTS, name)
+    return os.path.join(folder, name)
+
+
+def split(data, validation, rng):
+    """(records to learn from, records held out, the files learned from) of the positions
+    files and folders of DATA and VALIDATION: those of VALIDATION held out when it names any,
+    and never learned from; else whole games drawn with RNG."""
+    held_files = data_files(validation or [])
+    held_names = {os.path.realpath(path) for path in held_files}
+    files = [path for path in data_files(data) if os.path.realpath(path) not in held_names]
+    parts = [dataset.read(path) for path in files]
+    records = np.concatenate(parts) if parts else np.zeros(0, dataset.RECORD)
+    if held_files:
+        return records, dataset.read_all(held_files), files
+    # A game is its file and its number there; a version 1 file's records are all UNKNOWN's.
+    file_of = np.repeat(np.arange(len(parts), dtype=np.int64), [len(part) for part in parts])
+    games, game_of = np.unique((file_of << 32) | records["game"], return_inverse=True)
+    if len(games) < 2:
+        raise ValueError("the positions of %s are of one game (a file of version 1 counts as one): "
+                         "nothing to hold out; give more files or --validation" % " ".join(files))
+    held_games = rng.permutation(len(games))[:max(1, len(games) // VALIDATION_SHARE)]
+    held = np.isin(game_of, held_games)
+    return records[~held], records[held], files
+
+
 def batch_tensors(records, options, turned=None):
     """The inputs and the target of a batch of records, those flagged in turned seen with the
     board turned left to right."""
@@ -120,7 +165,13 @@ def parse_options(argv):
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--data", nargs="+", default=[DATA],
                    help="positions files, or folders of them (default %s)" % DATA)
+    p.add_argument("--validation", nargs="+", metavar="FILE",
+                   help="positions files, or folders of them, held out for the validation loss and "
+                        "never learned from (default: a tenth of the games of --data)")
     p.add_argument("--out", help="the net file (default %s/h<H>-seed<S>.nnue)" % NETS)
+    p.add_argument("--report-dir", metavar="DIR",
+                   help="the folder of the losses (NAME.csv) and their plot (NAME.png), NAME the net's "
+                        "(default: the net's folder, bench/nets/ for a net at the repository root)")
     p.add_argument("--hidden", type=int, default=256, help="H, neurons a side (a multiple of 32 up to 1024)")
     p.add_argument("--epochs", type=int, default=30)
     p.add_argument("--batch-size", type=int, default=4096)
@@ -151,22 +202,21 @@ def train(options, log=print):
     torch.use_deterministic_algorithms(True)
     torch.set_num_threads(options.threads)
     rng = np.random.default_rng(options.seed)
-    files = data_files(options.data)
-    records = dataset.read_all(files)
-    if len(records) < VALIDATION_SHARE:
-        raise ValueError("%d positions in %s: too few to train on" % (len(records), " ".join(options.data)))
-    order = rng.permutation(len(records))
-    held_out = records[order[:len(records) // VALIDATION_SHARE]]
-    learning = records[order[len(records) // VALIDATION_SHARE:]]
-    log("%d positions from %d files: %d to learn from, %d held out"
-        % (len(records), len(files), len(learning), len(held_out)))
+    learning, held_out, files = split(options.data, options.validation, rng)
+    if not len(learning) or not len(held_out):
+        raise ValueError("%d positions to learn from, %d held out: too few to train on"
+                         % (len(learning), len(held_out)))
+    log("%d positions from %d files to learn from, %d held out%s"
+        % (len(learning), len(files), len(held_out),
+           " from --validation" if options.validation else ", whole games"))
 
     model = Model(options.hidden)
     optimiser = torch.optim.Adam(model.parameters(), lr=options.lr)
     # A rate that falls as the epochs go: large steps while the loss falls fast, small ones to settle.
     schedule = torch.optim.lr_scheduler.CosineAnnealingLR(optimiser, max(options.epochs - 1, 1), options.lr_end)
-    base = os.path.splitext(options.out)[0]
+    base = report_base(options.out, options.report_dir)
     os.makedirs(os.path.dirname(os.path.abspath(options.out)), exist_ok=True)
+    os.makedirs(os.path.dirname(os.path.abspath(base)), exist_ok=True)
     rows = []
     for epoch in range(1, options.epochs + 1):
         start = time.monotonic()
