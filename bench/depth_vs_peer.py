@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Depth, nodes and effective branching factor in a fixed time: qorat's modern search beside
-fairy-stockfish's, one position after the other on the positions of qorat-bench, in one run.
+fairy-stockfish's, one position after the other on the positions of qorat-search-positions, in one run.
 
     bench/depth_vs_peer.py [--seconds 1] [--hash 64]
 
