@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Depth, nodes and effective branching factor in a fixed time: qorat's modern search beside
-fairy-stockfish's, one position after the other on the positions of qorat-bench, in one run.
+fairy-stockfish's, one position after the other on the positions of qorat-search-positions, in one run.
 
     bench/depth_vs_peer.py [--seconds 1] [--hash 64]
 
@@ -11,6 +11,7 @@ D-4) ** (1/4) at that depth D, averaged over the positions geometrically.
 """
 
 import argparse
+import glob
 import math
 import os
 import re
@@ -30,9 +31,13 @@ GRACE_SECONDS = 30
 
 
 def bench_positions():
-    """The FEN texts of tools/bench.cpp, in its order."""
-    with open(os.path.join(ROOT, "tools", "bench.cpp")) as f:
-        return re.findall(r'"([rheakcpRHEAKCP1-9/]+ [rb])"', f.read())
+    """The FEN texts of the bench positions (src/*/bench.cpp), in their order."""
+    for path in sorted(glob.glob(os.path.join(ROOT, "src", "*", "bench.cpp"))):
+        with open(path) as f:
+            fens = re.findall(r'"([rheakcpRHEAKCP1-9/]+ [rb])"', f.read())
+        if fens:
+            return fens
+    raise SystemExit("the bench positions were not found under src/")
 
 
 def read_until(process, done):

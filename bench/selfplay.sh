@@ -12,7 +12,7 @@
 # (2000 games unless --games or --sprt ends sooner). Options given here
 # (--tc or --st, --concurrency, --openings ...) replace these defaults.
 # On a Dask cluster of several machines (--scheduler tcp://HOST:PORT, see
-# README.md), both binaries are at the same paths on every machine, or in one
+# docs/tools.md), both binaries are at the same paths on every machine, or in one
 # folder given with --engine-dir DIR and named from it (QORAT=DIR/qorat and
 # DIR/base as BASE).
 # Env: QORAT, engine 1 (default build/qorat); SEARCH (default pvs) and

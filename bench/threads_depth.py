@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Depth and nodes in a fixed time with 1 and with more search threads: qorat's modern search
-in UCI mode on the positions of qorat-bench, one thread count after the other, one run.
+in UCI mode on the positions of qorat-search-positions, one thread count after the other, one run.
 
     bench/threads_depth.py [--seconds 2] [--threads 1,2] [--hash 64]
 

@@ -1,2 +1,2 @@
 """A learned evaluation: positions from qorat's self-play and a network trained on them
-(README.md, "A learned evaluation", says what each module holds)."""
+(docs/design.md says what each module holds; docs/net.md how a net is made)."""

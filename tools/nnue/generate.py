@@ -15,7 +15,7 @@ or nodes-K-net-D with a net, D the start of its SHA-256) holds batches of one se
 settings only, noted in its settings.txt.
 
 The batches run on a cluster of --workers processes on this machine, or with --scheduler
-tcp://HOST:PORT on a cluster of several (README.md, "Matches and data runs over several
+tcp://HOST:PORT on a cluster of several (docs/tools.md, "Matches and data runs over several
 machines"); --engine-dir ships qorat-datagen to workers that lack it (name it then as
 --datagen DIR/qorat-datagen). The progress shows the games done and their rate.
 """

@@ -13,7 +13,7 @@ reused when a run is repeated with the same seed and sizes:
 
 The games and labels run as tasks on Dask's distributed scheduler: on a cluster of --workers
 processes on this machine, or with --scheduler tcp://HOST:PORT on a cluster of several
-(README.md, "Matches and data runs over several machines"); --engine-dir ships fairy-stockfish
+(docs/tools.md, "Matches and data runs over several machines"); --engine-dir ships fairy-stockfish
 to the workers that lack it. Needs fairy-stockfish (bench/install_peers.sh) and Debian's
 python3-numpy, python3-scipy and python3-distributed.
 """

@@ -1,4 +1,4 @@
-// qorat-nnue [--classic] [NETFILE]: for each FEN line read, the net's evaluation of the
+// qorat-net-eval [--classic] [NETFILE]: for each FEN line read, the net's evaluation of the
 // position in centipawns for the side to move, as the engine works it out (before the search
 // keeps it within its range of scores), and with --classic the hand-written evaluation's
 // after it; so that a trainer can check its exported net against the engine. The net file
@@ -21,7 +21,7 @@ using namespace qorat;
 constexpr unsigned KeySeed = 1;
 
 int usage() {
-    std::cerr << "usage: qorat-nnue [--classic] [NETFILE] < fens\n";
+    std::cerr << "usage: qorat-net-eval [--classic] [NETFILE] < fens\n";
     return 2;
 }
 

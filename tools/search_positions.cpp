@@ -1,7 +1,7 @@
-// qorat-bench [DEPTH] [SEARCH [THREADS]]: searches the bench positions with the default
-// settings (or the search named: a classic one, or pvs, the modern search on its pool, also
-// called pool; one thread unless said), no book, no clock and no input, and prints a table of
-// them with the node total, the time and the speed.
+// qorat-search-positions [DEPTH] [SEARCH [THREADS]]: searches the bench positions with the
+// default settings (or the search named: a classic one, or pvs, the modern search on its pool,
+// also called pool; one thread unless said), no book, no clock and no input, and prints a
+// table of them with the node total, the time and the speed.
 #include <cstdint>
 #include <cstdlib>
 #include <iomanip>
@@ -29,7 +29,7 @@ std::string scoreText(const SearchScore& score) {
 }
 
 int usage() {
-    std::cerr << "usage: qorat-bench [DEPTH] [mtd|alphabeta|negascout|pvs|pool [THREADS]]\n";
+    std::cerr << "usage: qorat-search-positions [DEPTH] [mtd|alphabeta|negascout|pvs|pool [THREADS]]\n";
     return 2;
 }
 
