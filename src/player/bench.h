@@ -1,5 +1,5 @@
 // The bench: a fixed set of positions searched with no book, clock or input, whose node total
-// signs a build's search and whose time gives its speed. qorat-bench prints it as a table,
+// signs a build's search and whose time gives its speed. qorat-search-positions prints it as a table,
 // "qorat bench" in the words engine testing tools read.
 #pragma once
 

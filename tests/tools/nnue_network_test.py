@@ -171,7 +171,7 @@ class NetFileTest(unittest.TestCase):
         self.assertEqual(run.stdout, ROOK_POSITION + " r;771\n", run.stderr)
 
     def test_the_evaluation_command_reads_a_front_ends_fen_as_ours(self):
-        # (a front end's FEN, ours of the same position), as qorat-nnue reads them.
+        # (a front end's FEN, ours of the same position), as qorat-net-eval reads them.
         cases = [
             ("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1",
              "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RHEAKAEHR r"),

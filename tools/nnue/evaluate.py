@@ -6,7 +6,7 @@ reference for the engine's.
                                                    centipawns for the side to move
 
 FEN is ours (h and e for horse and elephant, r or b to move) or a front end's (N and B, w or
-b, more fields after), as qorat-nnue reads it.
+b, more fields after), as qorat-net-eval reads it.
 """
 
 import os
