@@ -157,6 +157,10 @@ std::string Player::adjudicate(bool claims) {
     return result;
 }
 
+std::string Player::judge() const { return judgePosition(*game, *lawyer, true); }
+
+bool Player::inCheck() const { return lawyer->inCheck(game->sideToMove()); }
+
 void Player::endGame() {
     if (game->gameOver) return;
     game->gameOver = true;

@@ -62,6 +62,10 @@ public:
     // The result line of a rule that ends the game here, the game then over; empty while it
     // goes on. Without claims only mate and stalemate are judged.
     std::string adjudicate(bool claims);
+    // The result line a rule would end the game with here, the game going on; empty when none.
+    std::string judge() const;
+    // Whether the side to move is in check.
+    bool inCheck() const;
     // The front end has ended the game.
     void endGame();
     // In checked builds, stops the program the moment the position's derived state drifts.

@@ -71,6 +71,8 @@ bool UciProtocol::handleLine(const std::string& line) {
         player.search().ponderHit();
     } else if (command == "setoption") {
         setOption(words);
+    } else if (command == "rules") {
+        tellRules();
     } else if (command == "quit") {
         player.quit();
     } else if (command != "debug" && command != "register") {
@@ -83,6 +85,20 @@ void UciProtocol::identify() {
     interface.print("id name qorat " QORAT_VERSION "\n"
                     "id author the qorat developers\n" +
                     player.settings().optionLines(Dialect::Uci) + "uciok\n");
+}
+
+void UciProtocol::tellRules() {
+    if (player.search().refused()) {
+        interface.print("info string No position to judge\n");
+        return;
+    }
+    std::ostringstream text;
+    text << "legal";
+    for (const Move& m : player.legalMoves()) text << ' ' << moveText(m);
+    const std::string result = player.judge();
+    text << "\ncheck " << (player.inCheck() ? "yes" : "no") << "\nresult "
+         << (result.empty() ? std::string("none\n") : result);
+    interface.print(text.str());
 }
 
 void UciProtocol::endSearch() {

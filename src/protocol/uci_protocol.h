@@ -28,6 +28,9 @@ private:
     void setPosition(const std::vector<std::string>& words);
     void go(const std::vector<std::string>& words);
     void setOption(const std::vector<std::string>& words);
+    // Our own word beside UCI's, for a board that keeps no rules of its own: the legal moves
+    // of the position set, whether its side to move is in check, and the result a rule gives.
+    void tellRules();
     // Ends a search still running before the position or the settings change: its move is
     // given all the same, as every "go" is answered.
     void endSearch();

@@ -178,6 +178,27 @@ TEST(Uci, AMatedSideSaysSoAtOnce) {
     }
 }
 
+TEST(Uci, RulesTellTheLegalMovesTheCheckAndTheResult) {
+    // Our own word for a board that keeps no rules: after each position, what the rules say.
+    const RunResult run = runProgram(
+        {"-uci"},
+        "position startpos moves h2e2 h9g7\n"
+        "rules\nposition fen 3k5/9/9/9/9/9/9/9/4R4/3RK4 b\nrules\nposition fen 3k5/9/9/9/9/9/9/9/9/4K4 w\nrules\n"
+        "position fen 9/9 w\nrules\nposition startpos\nrules\n",
+        bookFreeDirectory());
+    std::istringstream lines(run.out);
+    std::vector<std::string> told;
+    // Each list of legal moves by its start.
+    for (std::string line; std::getline(lines, line);) told.push_back(line.rfind("legal", 0) == 0 ? line.substr(0, 12) : line);
+    const std::vector<std::string> expected = {
+        "legal a3a4 c", "check no", "result none",
+        "legal", "check yes", "result 1-0 {Red mates}",
+        "legal e0e1 e", "check no", "result 1/2-1/2 {Insufficient material}",
+        "info string Illegal position", "info string No position to judge",
+        "legal a3a4 c", "check no", "result none"};
+    EXPECT_EQ(told, expected) << run.out;
+}
+
 TEST(Uci, LargeTableCostsNothingUntilUsed) {
     // A gigabyte table, emptied for a new game: no page of it is touched before a search
     // writes there, so the answer comes at once and the memory stays small.
