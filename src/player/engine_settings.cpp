@@ -58,8 +58,8 @@ using enum Setting;
 // Every setting once, in the order of the enum. The table's size is offered to xboard only
 // as "memory", which xboard sends before every game and which would undo a size chosen in
 // the engine's settings; "Hash size (MB)" is still understood, from scripts that send it.
-// Hash's default is the size the engine's table starts with; its most, what a player's
-// machine can spare. Ponder only tells that the front end may ask for pondering. The net's
+// Hash's default is the size the engine's table starts with; its most, more than any machine
+// has, each machine refusing what it cannot give. Ponder only tells that the front end may ask for pondering. The net's
 // file comes before the choice of the net, so that a front end that sends the settings in
 // the order shown names the file before the net is read.
 constexpr Row table[] = {
@@ -83,6 +83,8 @@ constexpr Row table[] = {
     {ShowWdl,      Reach::Play,   nullptr,    {"UCI_ShowWDL", 12},  {},                        Check{false}, InTable},
     {EvalFile,     Reach::Search, "evalFile", {"EvalFile", 13},     {"EvalFile", 10},          Text{DefaultNetFile, true}, InTable},
     {Evaluation,   Reach::Search, "evaluation", {"Evaluation", 14}, {"Evaluation", 11},        Combo{"net", "classic net"}, InTable},
+    // Told to UCI front ends that play several variants, which ask for it to know ours.
+    {Variant,      Reach::Play,   nullptr,    {"UCI_Variant", 15},  {},                        Combo{"xiangqi", "xiangqi"}, InTable},
 };
 
 constexpr std::size_t SettingCount = std::size(table);

@@ -37,6 +37,7 @@ enum class Setting : std::uint8_t {
     ShowWdl,
     EvalFile,
     Evaluation,
+    Variant,
 };
 
 // The types of setting, with their defaults and ranges.

@@ -181,9 +181,10 @@ void UciProtocol::go(const std::vector<std::string>& words) {
         }
     }
     session.showThinking(true);
-    // A book move answers at once, unless the front end waits for a stop.
-    const bool bookFirst =
-        player.settings().on(Setting::OwnBook) && !limits.infinite && !limits.ponder && limits.searchMoves.empty();
+    // A book move answers a game's search, on a clock or a time a move, at once; an analyst's
+    // search to a depth, of some nodes, or until a stop is searched.
+    const bool bookFirst = player.settings().on(Setting::OwnBook) && limits.timed() && limits.depth == 0 &&
+                           limits.nodes == 0 && !limits.infinite && !limits.ponder && limits.searchMoves.empty();
     const Move m = session.bookOrSearch(player.board(), limits,
                                         limits.ponder ? SearchSession::Purpose::Ponder : SearchSession::Purpose::Play,
                                         bookFirst);

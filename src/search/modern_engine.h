@@ -15,9 +15,11 @@ namespace qorat {
 
 class ModernEngine final {
 public:
-    // The table's megabytes until a size is set, and the most a player's machine can spare.
+    // The table's megabytes until a size is set, and the most that is ever asked of a machine
+    // (32 TiB): whether this one can give a size is told when the table is sized, and a size
+    // it cannot give is refused with the reason.
     static constexpr int DefaultTableMegabytes = 8;
-    static constexpr int MaxTableMegabytes = 1024;
+    static constexpr int MaxTableMegabytes = 1 << 25;
 
     // Searches the game's board; a setting it cannot carry out is told to the output.
     ModernEngine(const Board& game, EngineOutput& output);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ namespace {
 const std::string handshake =
     "id name qorat " QORAT_VERSION "\n"
     "id author the qorat developers\n"
-    "option name Hash type spin default 8 min 1 max 1024\n"
+    "option name Hash type spin default 8 min 1 max 33554432\n"
     "option name Threads type spin default 1 min 1 max 64\n"
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 50 min 0 max 5000\n"
@@ -36,6 +37,7 @@ const std::string handshake =
     "option name UCI_ShowWDL type check default false\n"
     "option name EvalFile type string default qorat.nnue\n"
     "option name Evaluation type combo default classic var classic var net\n"
+    "option name UCI_Variant type combo default xiangqi var xiangqi\n"
     "uciok\n";
 
 const std::string afterCentralCannon = "rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RHEAKAEHR b";
@@ -197,6 +199,26 @@ TEST(Uci, RulesTellTheLegalMovesTheCheckAndTheResult) {
         "info string Illegal position", "info string No position to judge",
         "legal a3a4 c", "check no", "result none"};
     EXPECT_EQ(told, expected) << run.out;
+}
+
+TEST(Uci, TheBookAnswersOnlyAGamesSearch) {
+    // A search on a clock or a time a move is a game's: the book answers it at once. One to a
+    // depth, of some nodes or until a stop is an analyst's: it is searched and shown.
+    const std::string directory = bookFreeDirectory() + "/with-book";
+    ASSERT_EQ(system(("mkdir -p " + directory + " && cp " QORAT_SOURCE_DIR "/book.dat " + directory).c_str()), 0);
+    struct Case {
+        const char* go;
+        bool fromBook;
+    };
+    const Case cases[] = {{"go movetime 5000", true}, {"go wtime 60000 btime 60000", true},
+                          {"go depth 2", false},      {"go nodes 2000", false}};
+    for (const Case& c : cases) {
+        Session session({"-uci"}, directory);
+        session.send(std::string("position startpos\n") + c.go + "\n");
+        ASSERT_TRUE(session.waitForOutput("bestmove ")) << c.go;
+        session.finish();
+        EXPECT_EQ(session.out().find("info depth") == std::string::npos, c.fromBook) << c.go << session.out();
+    }
 }
 
 TEST(Uci, LargeTableCostsNothingUntilUsed) {

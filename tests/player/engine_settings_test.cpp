@@ -36,7 +36,7 @@ TEST(EngineSettings, TheSameTextGivesTheSameValueUnderEitherProtocol) {
         {"Move Overhead", "Move overhead (ms)", "120.9", 120},
         {"Hash", "Hash size (MB)", "0", 1},
         {"Hash", "Hash size (MB)", "-99999999999999999999", 1},
-        {"Hash", "Hash size (MB)", "4096", 1024},
+        {"Hash", "Hash size (MB)", "99999999999", 33554432},
         {"Hash", "Hash size (MB)", "64", 64},
     };
     for (const Case& c : cases) {
@@ -61,7 +61,7 @@ TEST(EngineSettings, XBoardMemoryAndCoresAndTheConsoleShareTheClamp) {
         long long held;
     };
     const Case cases[] = {
-        {Setting::Hash, "0.5", 1}, {Setting::Hash, "2000", 1024}, {Setting::Threads, "0", 1},
+        {Setting::Hash, "0.5", 1}, {Setting::Hash, "40000000", 33554432}, {Setting::Threads, "0", 1},
         {Setting::Threads, "1000", 64}, {Setting::Threads, "3", 3},
     };
     for (const Case& c : cases) {
@@ -129,7 +129,7 @@ TEST(EngineSettings, AChangeThatCannotBeMadeKeepsTheValue) {
     settings.set(Setting::Hash, 64LL);
     settings.set(Setting::Hash, 1024LL);
     EXPECT_EQ(settings.number(Setting::Hash), 64);
-    EXPECT_NE(settings.optionLines(Dialect::Uci).find("option name Hash type spin default 64 min 1 max 1024\n"), std::string::npos);
+    EXPECT_NE(settings.optionLines(Dialect::Uci).find("option name Hash type spin default 64 min 1 max 33554432\n"), std::string::npos);
 }
 
 TEST(EngineSettings, Names) {
