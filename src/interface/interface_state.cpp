@@ -27,6 +27,8 @@ void InterfaceState::printThinking(const ThinkingLine& thinking) { writeOutput(c
 
 void InterfaceState::printProblem(const std::string& text) { std::cerr << text << '\n'; }
 
+void InterfaceState::printNote(const std::string& text) { std::cerr << text << '\n'; }
+
 void UserState::printMove(const Move& m) {
     // The mover's colour is that of the piece now on the destination.
     // Whole, through the one writer: the modern search's thread may be writing its thinking.
@@ -58,8 +60,13 @@ void XBoardState::printThinking(const ThinkingLine& thinking) { writeOutput(xboa
 
 void XBoardState::printProblem(const std::string& text) { writeOutput("tellusererror " + text + "\n"); }
 
+// A comment line, which the xboard family passes over.
+void XBoardState::printNote(const std::string& text) { writeOutput("# " + text + "\n"); }
+
 void UciState::printThinking(const ThinkingLine& thinking) { writeOutput(uciThinking(thinking)); }
 
 void UciState::printProblem(const std::string& text) { writeOutput("info string " + text + "\n"); }
+
+void UciState::printNote(const std::string& text) { writeOutput("info string " + text + "\n"); }
 
 }  // namespace qorat

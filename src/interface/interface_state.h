@@ -29,6 +29,8 @@ public:
     virtual void printThinking(const ThinkingLine& thinking);
     // A setting the engine could not carry out: a diagnostic on standard error.
     virtual void printProblem(const std::string& text);
+    // A note on how the engine plays, for whoever reads the engine's diagnostics.
+    virtual void printNote(const std::string& text);
 };
 
 class UserState final : public InterfaceState {
@@ -64,6 +66,7 @@ public:
     std::string refusal() const override { return "Illegal move"; }
     void printThinking(const ThinkingLine& thinking) override;
     void printProblem(const std::string& text) override;
+    void printNote(const std::string& text) override;
     void printPrompt() override {}
     void printBoard(const Board&) override {}
 };
@@ -76,6 +79,7 @@ public:
     std::string refusal() const override { return "info string Illegal move"; }
     void printThinking(const ThinkingLine& thinking) override;
     void printProblem(const std::string& text) override;
+    void printNote(const std::string& text) override;
     void printPrompt() override {}
     void printBoard(const Board&) override {}
 };

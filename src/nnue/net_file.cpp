@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/notation.h"
+#include "nnue/embedded_net.h"
 
 namespace qorat {
 
@@ -50,7 +51,11 @@ private:
     std::size_t at = 0;
 };
 
-NetLoad refusal(std::string reason) { return {nullptr, std::move(reason)}; }
+NetLoad refusal(std::string reason) {
+    NetLoad none;
+    none.problem = std::move(reason);
+    return none;
+}
 
 NetLoad readNet(const std::string& path) {
     std::error_code error;
@@ -66,6 +71,7 @@ NetLoad readNet(const std::string& path) {
         return refusal("Can't read " + printableText(path));
     NetLoad load = parseNet(bytes);
     if (!load.net) load.problem = printableText(path) + " is no net: " + load.problem;
+    load.source = path;
     return load;
 }
 
@@ -101,12 +107,16 @@ NetLoad parseNet(std::span<const unsigned char> bytes) {
     reader.fill(net->biases);
     reader.fill(net->outputWeights);
     net->outputBias = reader.i32();
+    const std::uint64_t checksum = LittleEndianReader(bytes.subspan(summed)).next(ChecksumBytes);
     const std::int16_t* weights = net->outputWeights.data();
     for (std::size_t i = 0; i < net->outputWeights.size(); ++i)
         if (weights[i] < -NetMostOutputWeight || weights[i] > NetMostOutputWeight)
             return refusal("its output weight " + std::to_string(weights[i]) + " is beyond " +
                            std::to_string(NetMostOutputWeight) + " either way");
-    return {std::move(net), ""};
+    NetLoad load;
+    load.net = std::move(net);
+    load.checksum = checksum;
+    return load;
 }
 
 NetLoad loadNet(const std::string& name) {
@@ -118,6 +128,11 @@ NetLoad loadNet(const std::string& name) {
     for (const std::string& place : places) {
         std::error_code error;
         if (std::filesystem::exists(place, error)) return readNet(place);
+    }
+    if (name == DefaultNetFile && !embeddedNetBytes().empty()) {
+        NetLoad built = parseNet(embeddedNetBytes());
+        built.source = "built in";
+        return built;
     }
     return refusal("No net file " + printableText(name) + (bare ? " in " QORAT_DATA_DIR " or the current directory" : ""));
 }

@@ -31,6 +31,9 @@ inline constexpr char DefaultNetFile[] = "qorat.nnue";
 struct NetLoad {
     std::unique_ptr<Net> net;
     std::string problem;
+    // Where it was read: the file's path, or "built in"; and its checksum, which tells nets apart.
+    std::string source;
+    std::uint64_t checksum = 0;
 };
 
 // FNV-1a 64 of the bytes.
@@ -38,7 +41,8 @@ std::uint64_t netChecksum(std::span<const unsigned char> bytes);
 // The net that the whole of a file's bytes hold; else the reason, as it follows "... is no net: ".
 NetLoad parseNet(std::span<const unsigned char> bytes);
 // The net of the named file: a bare file name is looked for in the installed data folder,
-// then in the current directory; a path with a folder is read as given. The problem says
+// then in the current directory; a path with a folder is read as given. The default file
+// found nowhere is the net built into the program, where there is one. The problem says
 // which file it is about.
 NetLoad loadNet(const std::string& name);
 

@@ -27,7 +27,7 @@ Player::Player(InputPoll& input, PlayerListener& l) : listener(l) {
     clocks = std::make_unique<GameClocks>();
     engine = std::make_unique<Engine>(*game, *lawyer, input, *clocks, listener);
     modern = std::make_unique<ModernEngine>(*game, listener);
-    session = std::make_unique<SearchSession>(modern->pool(), listener, *engine, table);
+    session = std::make_unique<SearchSession>(*modern, listener, *engine, table);
     bindSettings();
 }
 

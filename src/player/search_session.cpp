@@ -8,12 +8,13 @@
 #include "player/engine_settings.h"
 #include "player/player_listener.h"
 #include "rules/lawyer.h"
+#include "search/modern_engine.h"
 #include "search/search_pool.h"
 
 namespace qorat {
 
-SearchSession::SearchSession(SearchPool& p, PlayerListener& l, Engine& e, const EngineSettings& s)
-    : pool(p), listener(l), engine(e), settings(s) {}
+SearchSession::SearchSession(ModernEngine& m, PlayerListener& l, Engine& e, const EngineSettings& s)
+    : modern(m), pool(m.pool()), listener(l), engine(e), settings(s) {}
 
 void SearchSession::go(const Board& position, const SearchLimits& limits, SearchListener& heard) {
     pool.useTable(settings.on(Setting::HashTable));
@@ -65,6 +66,10 @@ void SearchSession::start(const Board& position, const Move& after, const Search
         latestScore.reset();
     }
     current = purpose;
+    if (modern.evaluationInUse() != evaluationTold) {
+        evaluationTold = modern.evaluationInUse();
+        listener.tellEvaluation(evaluationTold);
+    }
     go(root, limits, *this);
 }
 

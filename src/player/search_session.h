@@ -19,6 +19,7 @@ namespace qorat {
 class Engine;
 class EngineSettings;
 class PlayerListener;
+class ModernEngine;
 class SearchPool;
 
 class SearchSession final : public SearchListener {
@@ -41,7 +42,7 @@ public:
     };
 
     // The settings are read when each search starts.
-    SearchSession(SearchPool& pool, PlayerListener& listener, Engine& engine, const EngineSettings& settings);
+    SearchSession(ModernEngine& modern, PlayerListener& listener, Engine& engine, const EngineSettings& settings);
 
     // The gate: a position is admitted when a game can reach it; after a refusal (of the
     // position, or of a move played on from it) no search starts until one is admitted, so
@@ -105,6 +106,7 @@ private:
     // Hands the pool the position and starts it, under the settings as they stand now.
     void go(const Board& position, const SearchLimits& limits, SearchListener& heard);
 
+    ModernEngine& modern;
     SearchPool& pool;
     PlayerListener& listener;
     Engine& engine;
@@ -129,6 +131,8 @@ private:
     bool done = false;
     Result outcome;
     std::optional<SearchScore> latestScore;
+    // The evaluation last told of; none yet.
+    std::string evaluationTold;
 };
 
 }  // namespace qorat

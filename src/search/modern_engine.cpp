@@ -1,7 +1,10 @@
 // The modern search's table size and evaluation, as the settings choose them.
 #include "search/modern_engine.h"
 
+#include <cstdio>
 #include <utility>
+
+#include "board/notation.h"
 
 namespace qorat {
 
@@ -20,6 +23,7 @@ bool ModernEngine::useNet(bool on) {
     if (!on) {
         searchPool.useNet(nullptr);
         netOn = false;
+        evaluationText = ClassicText;
         return true;
     }
     NetLoad load = loadNet(netFile);
@@ -27,14 +31,19 @@ bool ModernEngine::useNet(bool on) {
         output.reportProblem(load.problem + (netOn ? "; the net stays as it was" : "; the evaluation stays classic"));
         return false;
     }
-    searchPool.useNet(std::move(load.net));
-    netOn = true;
+    takeNet(load);
     return true;
 }
 
 void ModernEngine::useNetIfFound() {
     NetLoad load = loadNet(netFile);
-    if (!load.net) return;
+    if (load.net) takeNet(load);
+}
+
+void ModernEngine::takeNet(NetLoad& load) {
+    char checksum[17];
+    std::snprintf(checksum, sizeof checksum, "%016llx", static_cast<unsigned long long>(load.checksum));
+    evaluationText = "Evaluation: net " + printableText(load.source) + ", checksum " + checksum;
     searchPool.useNet(std::move(load.net));
     netOn = true;
 }

@@ -39,6 +39,9 @@ public:
     // the net where one is installed, the hand-written evaluation where none is.
     void useNetIfFound();
     bool netInUse() const { return netOn; }
+    // Which evaluation plays, in words: the net with where it was read and its checksum, or
+    // the hand-written evaluation.
+    const std::string& evaluationInUse() const { return evaluationText; }
 
     SearchPool& pool() { return searchPool; }
 
@@ -46,8 +49,13 @@ private:
     EngineOutput& output;
     SearchTable searchTable;
     SearchPool searchPool;
+    // Takes up a net read.
+    void takeNet(NetLoad& load);
+
     std::string netFile = DefaultNetFile;
     bool netOn = false;
+    std::string evaluationText = ClassicText;
+    static constexpr const char* ClassicText = "Evaluation: classic, hand-written";
 };
 
 }  // namespace qorat
