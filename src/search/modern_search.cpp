@@ -145,14 +145,20 @@ int ModernSearch::evaluate(const Frame* ss) {
     return std::clamp(accumulators.evaluate(slot, board.sideToMove()), 1 - PvsKnownWin, PvsKnownWin - 1);
 }
 
+// Only the evaluation that plays is kept up to date: with a net, the hand-written one's sums
+// would be work on every move for nothing.
 void ModernSearch::prepareRoot(Frame* root) {
-    root->sums = squareSums(board);
-    if (accumulators.net() != nullptr) accumulators.refresh(slotOf(root), board);
+    if (accumulators.net() != nullptr)
+        accumulators.refresh(slotOf(root), board);
+    else
+        root->sums = squareSums(board);
 }
 
 void ModernSearch::prepareChild(Frame* ss, const Move& m) {
-    (ss + 1)->sums = squareSumsAfter(board, ss->sums, m);
-    if (accumulators.net() != nullptr) accumulators.defer(slotOf(ss), board, m);
+    if (accumulators.net() != nullptr)
+        accumulators.defer(slotOf(ss), board, m);
+    else
+        (ss + 1)->sums = squareSumsAfter(board, ss->sums, m);
 }
 
 bool ModernSearch::makeLegal(Frame* ss, Move& m) {
