@@ -123,7 +123,7 @@ Move SearchWorker::expectedReply(int i) {
     board.makeMove(first);
     bool found = false;
     const TableEntry* entry = table.probe(board, found);
-    Move reply = found ? unpackMove(entry->move) : nullMove;
+    Move reply = found ? unpackMove(SearchTable::read(entry).move) : nullMove;
     if (!reply.isNull() && !lawyer.isLegal(reply)) reply = nullMove;
     board.unmakeMove();
     return reply;
