@@ -145,14 +145,20 @@ int ModernSearch::evaluate(const Frame* ss) {
     return std::clamp(accumulators.evaluate(slot, board.sideToMove()), 1 - PvsKnownWin, PvsKnownWin - 1);
 }
 
+// Only the evaluation that plays is kept up to date: with a net, the hand-written one's sums
+// would be work on every move for nothing.
 void ModernSearch::prepareRoot(Frame* root) {
-    root->sums = squareSums(board);
-    if (accumulators.net() != nullptr) accumulators.refresh(slotOf(root), board);
+    if (accumulators.net() != nullptr)
+        accumulators.refresh(slotOf(root), board);
+    else
+        root->sums = squareSums(board);
 }
 
 void ModernSearch::prepareChild(Frame* ss, const Move& m) {
-    (ss + 1)->sums = squareSumsAfter(board, ss->sums, m);
-    if (accumulators.net() != nullptr) accumulators.defer(slotOf(ss), board, m);
+    if (accumulators.net() != nullptr)
+        accumulators.defer(slotOf(ss), board, m);
+    else
+        (ss + 1)->sums = squareSumsAfter(board, ss->sums, m);
 }
 
 bool ModernSearch::makeLegal(Frame* ss, Move& m) {
@@ -319,13 +325,14 @@ int ModernSearch::search(Frame* ss, int alpha, int beta, int depth, bool cutNode
     bool hit = false;
     TableEntry* entry = tableOn ? table.probe(board, hit) : nullptr;
     hit = hit && excluded.isNull();
-    const int tableValue = hit ? scoreFromTable(entry->score, ply) : NoScore;
-    Move tableMove = hit ? unpackMove(entry->move) : nullMove;
+    const TableEntry seen = hit ? SearchTable::read(entry) : TableEntry{};
+    const int tableValue = hit ? scoreFromTable(seen.score, ply) : NoScore;
+    Move tableMove = hit ? unpackMove(seen.move) : nullMove;
     // At the root the last iteration's best move comes first, should the table have lost it.
     if (root && tableMove.isNull()) tableMove = rootMoves[0];
-    const int tableDepth = hit ? entry->depth() : 0;
-    const TableBound tableBound = hit ? entry->bound() : TableBound::None;
-    const bool principal = PvNode || (hit && entry->onPrincipalLine());
+    const int tableDepth = hit ? seen.depth() : 0;
+    const TableBound tableBound = hit ? seen.bound() : TableBound::None;
+    const bool principal = PvNode || (hit && seen.onPrincipalLine());
     const bool tableCapture = !tableMove.isNull() && board.piece(tableMove.to) != Empty;
     if (!PvNode && hit && tableDepth >= depth &&
         bounds(tableBound, tableValue >= beta ? TableBound::Lower : TableBound::Upper)) {
@@ -341,7 +348,7 @@ int ModernSearch::search(Frame* ss, int alpha, int beta, int depth, bool cutNode
     if (inCheck) {
         ss->staticEval = NoScore;
     } else {
-        ss->staticEval = eval = hit && entry->eval != NoScore ? entry->eval : evaluate(ss);
+        ss->staticEval = eval = hit && seen.eval != NoScore ? seen.eval : evaluate(ss);
         if (hit && tableValue != NoScore && bounds(tableBound, tableValue > eval ? TableBound::Lower : TableBound::Upper))
             eval = tableValue;
         improving = (ss - 2)->staticEval == NoScore || ss->staticEval >= (ss - 2)->staticEval;
@@ -584,10 +591,11 @@ int ModernSearch::quiesce(Frame* ss, int alpha, int beta, int depth) {
 
     bool hit = false;
     TableEntry* entry = tableOn ? table.probe(board, hit) : nullptr;
-    const int tableValue = hit ? scoreFromTable(entry->score, ply) : NoScore;
-    const Move tableMove = hit ? unpackMove(entry->move) : nullMove;
-    if (!PvNode && hit && entry->depth() >= SearchTable::QuiescenceDepth &&
-        bounds(entry->bound(), tableValue >= beta ? TableBound::Lower : TableBound::Upper))
+    const TableEntry seen = hit ? SearchTable::read(entry) : TableEntry{};
+    const int tableValue = hit ? scoreFromTable(seen.score, ply) : NoScore;
+    const Move tableMove = hit ? unpackMove(seen.move) : nullMove;
+    if (!PvNode && hit && seen.depth() >= SearchTable::QuiescenceDepth &&
+        bounds(seen.bound(), tableValue >= beta ? TableBound::Lower : TableBound::Upper))
         return tableValue;
 
     const int originalAlpha = alpha;
@@ -597,8 +605,8 @@ int ModernSearch::quiesce(Frame* ss, int alpha, int beta, int depth) {
         ss->staticEval = NoScore;
         bestValue = futilityBase = -PvsInfinite;
     } else {
-        ss->staticEval = bestValue = hit && entry->eval != NoScore ? entry->eval : evaluate(ss);
-        if (hit && tableValue != NoScore && bounds(entry->bound(), tableValue > bestValue ? TableBound::Lower : TableBound::Upper))
+        ss->staticEval = bestValue = hit && seen.eval != NoScore ? seen.eval : evaluate(ss);
+        if (hit && tableValue != NoScore && bounds(seen.bound(), tableValue > bestValue ? TableBound::Lower : TableBound::Upper))
             bestValue = tableValue;
         // Standing pat: the side to move need not take anything.
         if (bestValue >= beta) {

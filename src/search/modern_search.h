@@ -132,6 +132,7 @@ private:
         int statScore = 0;
         int moveCount = 0;
         bool inCheck = false;
+        // The hand-written evaluation's sums; left unset while a net evaluates.
         SquareSums sums{};
     };
     // Frames below the root that the continuation histories may look at.
@@ -146,10 +147,10 @@ private:
     int evaluate(const Frame* ss);
     // The frame's place, which is also its slot among the net's accumulators.
     int slotOf(const Frame* ss) const { return static_cast<int>(ss - frames.data()); }
-    // The root's piece-square sums and accumulators, from scratch.
+    // The root's piece-square sums, or its accumulators when a net evaluates, from scratch.
     void prepareRoot(Frame* root);
     // What the frame after ss keeps of the move about to be made (a null move passes): its
-    // piece-square sums and the net's change.
+    // piece-square sums, or the net's change when a net evaluates.
     void prepareChild(Frame* ss, const Move& m);
     // Makes the move, the frame after ss prepared for it; false, with the move taken back,
     // when it leaves the mover's king attacked.

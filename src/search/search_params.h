@@ -3,8 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 namespace qorat {
 
@@ -150,26 +148,11 @@ static_assert(StatBonusQuadratic * StatBonusMaxDepth * StatBonusMaxDepth + StatB
 
 }  // namespace search_params
 
-// One parameter as a tuner sees it.
-struct SearchParam {
-    std::string_view name;
-    int value;
-    int min;
-    int max;
-};
-
-inline constexpr auto searchParams = std::to_array<SearchParam>({
-#define QORAT_SEARCH_PARAM_ENTRY(name, value, min, max) {#name, value, min, max},
-    QORAT_SEARCH_PARAMS(QORAT_SEARCH_PARAM_ENTRY)
-#undef QORAT_SEARCH_PARAM_ENTRY
-});
-
 // A range a tuner could not step through, or a default outside its own range, is a slip in
 // the table above. (A name given twice already fails as a second definition.)
-static_assert([] {
-    for (const SearchParam& p : searchParams)
-        if (p.min >= p.max || p.value < p.min || p.value > p.max) return false;
-    return true;
-}());
+#define QORAT_SEARCH_PARAM_RANGE(name, value, min, max) \
+    static_assert((min) < (max) && (value) >= (min) && (value) <= (max), #name ": the range or the default is wrong");
+QORAT_SEARCH_PARAMS(QORAT_SEARCH_PARAM_RANGE)
+#undef QORAT_SEARCH_PARAM_RANGE
 
 }  // namespace qorat

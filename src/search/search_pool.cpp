@@ -35,7 +35,8 @@ void SearchPool::useNet(std::shared_ptr<const Net> net) {
 
 void SearchPool::applySettings() {
     workers.resize(static_cast<std::size_t>(std::min(threadsWanted, threads())));
-    while (threads() < threadsWanted) workers.push_back(std::make_unique<SearchWorker>(threads(), table, *this));
+    while (threads() < threadsWanted) workers.push_back(std::make_unique<SearchWorker>(threads(), table, shared));
+    shared.workers = workers;
     // The table's static evaluations are the other evaluation's.
     if (netWanted != netInUse) table.clear();
     netInUse = netWanted;
@@ -58,13 +59,14 @@ void SearchPool::go(const SearchLimits& searchLimits, SearchListener& searchList
     stop();
     wait();
     applySettings();
+    SearchLimits& limits = shared.limits;
     limits = searchLimits;
-    listener = &searchListener;
+    shared.listener = &searchListener;
     skill = skillWanted;
-    linesShown = multiPvWanted;
-    linesSearched = multiPvWanted;
+    shared.linesShown = multiPvWanted;
+    shared.linesSearched = multiPvWanted;
     if (skill.limited()) {
-        linesSearched = std::max(linesSearched, Skill::Lines);
+        shared.linesSearched = std::max(shared.linesSearched, Skill::Lines);
         limits.nodes = limits.nodes > 0 ? std::min(limits.nodes, skill.nodes()) : skill.nodes();
     }
     // Every count starts at zero before any thread runs, so that the first lines do not add
@@ -73,35 +75,29 @@ void SearchPool::go(const SearchLimits& searchLimits, SearchListener& searchList
         worker->setPosition(*position);
         worker->resetNodes();
     }
-    stopFlag = false;
-    pondering = limits.ponder;
-    time.start(limits, overhead);
+    shared.stop = false;
+    shared.pondering = limits.ponder;
+    shared.time.start(limits, overhead);
     table.newSearch();
     mainThread = std::thread([this] { mainSearch(); });
 }
 
 void SearchPool::stop() {
     const std::lock_guard<std::mutex> lock(waitLock);
-    stopFlag = true;
+    shared.stop = true;
     waitSignal.notify_all();
 }
 
 void SearchPool::ponderHit() {
     const std::lock_guard<std::mutex> lock(waitLock);
-    pondering = false;
+    shared.pondering = false;
     // A search that has thought as long as the move deserves plays at once.
-    if (time.timed() && time.elapsed() >= time.softLimit()) stopFlag = true;
+    if (shared.time.timed() && shared.time.elapsed() >= shared.time.softLimit()) shared.stop = true;
     waitSignal.notify_all();
 }
 
 void SearchPool::wait() {
     if (mainThread.joinable()) mainThread.join();
-}
-
-std::int64_t SearchPool::totalNodes() const {
-    std::int64_t sum = 0;
-    for (const auto& worker : workers) sum += worker->nodes();
-    return sum;
 }
 
 void SearchPool::mainSearch() {
@@ -113,7 +109,7 @@ void SearchPool::mainSearch() {
         // Analysis and pondering wait for their stop, or for the hit that makes them timed.
         std::unique_lock<std::mutex> lock(waitLock);
         waitSignal.wait(lock, [this] { return !mustWait(); });
-        stopFlag = true;
+        shared.stop = true;
     }
     for (std::thread& helper : helpers) helper.join();
 
@@ -124,7 +120,7 @@ void SearchPool::mainSearch() {
     if (chosen != &main) chosen->showLines();
     // No move at all: the side to move is mated or stalemated.
     if (chosen->lineCount() == 0) {
-        listener->searchDone(nullMove, nullMove, reportPvsScore(chosen->score()));
+        shared.listener->searchDone(nullMove, nullMove, reportPvsScore(chosen->score()));
         return;
     }
     // A limited level plays one of its best lines, not always the first.
@@ -132,9 +128,11 @@ void SearchPool::mainSearch() {
     for (int i = 0; i < chosen->lineCount(); ++i) scores[static_cast<std::size_t>(i)] = chosen->line(i).score;
     const int played = skill.pick(std::span(scores.data(), static_cast<std::size_t>(chosen->lineCount())), noise);
     const RootLine& line = chosen->line(played);
-    listener->searchDone(line.first(), chosen->expectedReply(played), reportPvsScore(line.score));
+    shared.listener->searchDone(line.first(), chosen->expectedReply(played), reportPvsScore(line.score));
 }
 
-SearchPool::Progress SearchPool::progress() const { return {time.elapsed(), totalNodes(), workers[0]->rootProgress()}; }
+SearchPool::Progress SearchPool::progress() const {
+    return {shared.time.elapsed(), shared.totalNodes(), workers[0]->rootProgress()};
+}
 
 }  // namespace qorat

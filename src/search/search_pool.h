@@ -17,6 +17,7 @@
 #include "thinking/search_limits.h"
 #include "search/search_table.h"
 #include "search/search_worker.h"
+#include "search/shared_search.h"
 #include "search/skill.h"
 #include "search/time_manager.h"
 #include "thinking/seams.h"
@@ -72,31 +73,27 @@ public:
     Progress progress() const;
 
 private:
-    friend class SearchWorker;
-
     void mainSearch();
     // Whether a search runs, or has ended without being waited for.
     bool searching() const { return mainThread.joinable(); }
     // The threads and table use asked for, taken up while no search runs.
     void applySettings();
-    std::int64_t totalNodes() const;
     // Whether the main worker, having searched what it may, must still wait for a stop.
-    bool mustWait() const { return !stopFlag.load() && (limits.infinite || pondering.load()); }
+    bool mustWait() const {
+        return !shared.stop.load() && (shared.limits.infinite || shared.pondering.load());
+    }
 
     SearchTable& table;
     std::vector<std::unique_ptr<SearchWorker>> workers;
     std::thread mainThread;
     const Board* position;
-    SearchLimits limits;
-    TimeManager time;
+    // What the workers read of the search under way, and the flags that end it.
+    SharedSearch shared;
     TimeManager::Milliseconds overhead = TimeManager::DefaultMoveOverhead;
-    SearchListener* listener = nullptr;
     int multiPvWanted = 1;
     Skill skillWanted;
-    // The level, the lines the search looks for and those it shows, from go on.
+    // The level, from go on.
     Skill skill;
-    int linesSearched = 1;
-    int linesShown = 1;
     // What blurs a limited level's choice; seeded as everything random is.
     std::mt19937_64 noise;
     int threadsWanted = 1;
@@ -104,8 +101,6 @@ private:
     std::shared_ptr<const Net> netWanted;
     // Kept alive here while the workers evaluate with it.
     std::shared_ptr<const Net> netInUse;
-    std::atomic<bool> stopFlag{false};
-    std::atomic<bool> pondering{false};
     std::mutex waitLock;
     std::condition_variable waitSignal;
 };

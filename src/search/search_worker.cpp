@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "search/search_pool.h"
+#include "search/shared_search.h"
 
 namespace qorat {
 
@@ -20,9 +20,9 @@ constexpr std::int64_t QuietReportInterval = 5000;
 
 }  // namespace
 
-SearchWorker::SearchWorker(int i, SearchTable& t, SearchPool& p)
+SearchWorker::SearchWorker(int i, SearchTable& t, SharedSearch& s)
     : index(i),
-      pool(p),
+      shared(s),
       lawyer(board),
       othersLawyer(othersBoard),
       table(t),
@@ -39,7 +39,7 @@ void SearchWorker::setPosition(const Board& game) {
 }
 
 void SearchWorker::search() {
-    const SearchLimits& limits = pool.limits;
+    const SearchLimits& limits = shared.limits;
     modern.newSearch();
     modern.restrictRoot(&limits.searchMoves);
     others.newSearch();
@@ -63,13 +63,13 @@ void SearchWorker::search() {
     }
     // A line for each root move asked for, as far as there are moves to play.
     const std::size_t playable = limits.searchMoves.empty() ? legal.size() : limits.searchMoves.size();
-    linesWanted = static_cast<int>(std::min(static_cast<std::size_t>(pool.linesSearched), playable));
+    linesWanted = static_cast<int>(std::min(static_cast<std::size_t>(shared.linesSearched), playable));
     const int deepest = limits.depth > 0 ? std::min(limits.depth, MaxPly - 1) : MaxPly - 1;
     std::array<int, MaxLines> guesses{};
     // Every thread deepens alike: they part ways by the table they share, each finding what
     // another has stored, and the deepest to complete an iteration gives the move.
     for (int depth = 1; depth <= deepest; ++depth) {
-        if (pool.stopFlag.load(std::memory_order_relaxed)) break;
+        if (shared.stop.load(std::memory_order_relaxed)) break;
         // Each pass's window centres on the score of its place at the depth before.
         for (int i = 0; i < linesWanted; ++i) guesses[static_cast<std::size_t>(i)] = line(std::min(i, std::max(linesKept - 1, 0))).score;
         searched.clear();
@@ -78,7 +78,7 @@ void SearchWorker::search() {
             // Lines shown beside the best are searched apart from it, so that it stays the line
             // a search of one line finds; a level's own choice among its lines needs no such
             // care, and its passes share what the best move's search has learnt.
-            ModernSearch& searcher = pass > 0 && pool.linesShown > 1 ? others : modern;
+            ModernSearch& searcher = pass > 0 && shared.linesShown > 1 ? others : modern;
             searcher.excludeAtRoot(&searched);
             const int score = searcher.iterate(depth, guesses[static_cast<std::size_t>(pass)]);
             cut = searcher.wasStopped();
@@ -99,8 +99,8 @@ void SearchWorker::search() {
         completedScore = line(0).score;
         if (!isMain()) continue;
         showLines();
-        const bool waiting = limits.infinite || pool.pondering.load();
-        if (!waiting && !pool.time.mayStartIteration()) break;
+        const bool waiting = limits.infinite || shared.pondering.load();
+        if (!waiting && !shared.time.mayStartIteration()) break;
         // A mate is searched a few plies past its length, so that a shorter one is not missed.
         if (!waiting && isPvsMateScore(completedScore) && PvsMate - std::abs(completedScore) + MateMargin <= depth) break;
     }
@@ -123,7 +123,7 @@ Move SearchWorker::expectedReply(int i) {
     board.makeMove(first);
     bool found = false;
     const TableEntry* entry = table.probe(board, found);
-    Move reply = found ? unpackMove(entry->move) : nullMove;
+    Move reply = found ? unpackMove(SearchTable::read(entry).move) : nullMove;
     if (!reply.isNull() && !lawyer.isLegal(reply)) reply = nullMove;
     board.unmakeMove();
     return reply;
@@ -165,7 +165,7 @@ void SearchWorker::rankLines(int last) {
 }
 
 void SearchWorker::showLines() {
-    const int shown = std::min(pool.linesShown, linesKept);
+    const int shown = std::min(shared.linesShown, linesKept);
     if (shown <= 1) {
         report(0, completedDepth, completedScore, false, false);
         return;
@@ -180,42 +180,42 @@ void SearchWorker::showLines() {
 }
 
 bool SearchWorker::stopRequested() {
-    if (!isMain()) return pool.stopFlag.load(std::memory_order_relaxed);
+    if (!isMain()) return shared.stop.load(std::memory_order_relaxed);
     if (--pollCountdown <= 0) {
         pollCountdown = PollInterval;
-        const SearchLimits& limits = pool.limits;
+        const SearchLimits& limits = shared.limits;
         // Analysis and pondering end only by the front end's word; then the limits hold.
-        if (!limits.infinite && !pool.pondering.load()) {
+        if (!limits.infinite && !shared.pondering.load()) {
             // A node limit lets the first depth end, so that the move is one the search has
             // weighed against the others; it is looked at again as soon as it may be reached.
             if (limits.nodes > 0) {
-                const std::int64_t left = limits.nodes - pool.totalNodes();
-                if (left <= 0 && completedDepth > 0) pool.stopFlag = true;
+                const std::int64_t left = limits.nodes - shared.totalNodes();
+                if (left <= 0 && completedDepth > 0) shared.stop = true;
                 pollCountdown = static_cast<int>(std::clamp<std::int64_t>(left, 1, PollInterval));
             }
-            if (pool.time.pastHard()) pool.stopFlag = true;
+            if (shared.time.pastHard()) shared.stop = true;
         }
         // Several lines come only whole, a depth at a time: a front end lists every line it is
         // sent, and the same depth's lines again would stand beside the first.
-        if (completedDepth > 0 && pool.linesShown == 1 && pool.time.elapsed() - lastReport >= QuietReportInterval) {
+        if (completedDepth > 0 && shared.linesShown == 1 && shared.time.elapsed() - lastReport >= QuietReportInterval) {
             if (pass == 0 && partialLineSaysMore()) keepLine(modern, 0, completedDepth, completedScore);
             showLines();
         }
     }
     // A stop holds at any depth: the search then plays the best root move it has, or the
     // first legal one.
-    return pool.stopFlag.load(std::memory_order_relaxed);
+    return shared.stop.load(std::memory_order_relaxed);
 }
 
 void SearchWorker::windowFailed(int depth, int score, bool failedHigh) {
     // Only the best line's bounds, and only when it is the one line shown.
-    if (!isMain() || pass != 0 || pool.linesShown > 1 || pool.time.elapsed() < FailReportAfter) return;
+    if (!isMain() || pass != 0 || shared.linesShown > 1 || shared.time.elapsed() < FailReportAfter) return;
     if (partialLineSaysMore()) keepLine(modern, 0, completedDepth, completedScore);
     report(0, depth, score, failedHigh, !failedHigh);
 }
 
 void SearchWorker::report(int i, int depth, int score, bool lowerBound, bool upperBound) {
-    lastReport = pool.time.elapsed();
+    lastReport = shared.time.elapsed();
     ThinkingLine thinking;
     thinking.depth = depth;
     thinking.selectiveDepth = modern.selectiveDepth();
@@ -223,12 +223,12 @@ void SearchWorker::report(int i, int depth, int score, bool lowerBound, bool upp
     thinking.lowerBound = lowerBound;
     thinking.upperBound = upperBound;
     thinking.milliseconds = lastReport;
-    thinking.nodes = pool.totalNodes();
-    thinking.tableFull = pool.table.usage();
-    thinking.multiPv = pool.linesShown > 1 ? i + 1 : 0;
+    thinking.nodes = shared.totalNodes();
+    thinking.tableFull = table.usage();
+    thinking.multiPv = shared.linesShown > 1 ? i + 1 : 0;
     thinking.line = line(i).moves.data();
     thinking.lineLength = i < linesKept ? line(i).length : 0;
-    pool.listener->showThinking(thinking);
+    shared.listener->showThinking(thinking);
 }
 
 }  // namespace qorat

@@ -13,7 +13,7 @@
 
 namespace qorat {
 
-class SearchPool;
+struct SharedSearch;
 
 // A root move's line as an iteration proved it: its depth, its score for the side to move,
 // and the moves from the root.
@@ -31,12 +31,13 @@ public:
     // The most root moves given lines of their own in one search.
     static constexpr int MaxLines = 32;
 
-    SearchWorker(int index, SearchTable& table, SearchPool& pool);
+    // The search's limits, clock and flags come from what its threads share.
+    SearchWorker(int index, SearchTable& table, SharedSearch& shared);
 
     // Takes over the game's position with its history, which the rules of repetition read.
     void setPosition(const Board& game);
-    // Iterative deepening until the limits or the pool stop it; at each depth the best root
-    // move, then the best of the others, and so on for as many lines as the pool asks.
+    // Iterative deepening until the limits or a stop end it; at each depth the best root
+    // move, then the best of the others, and so on for as many lines as are looked for.
     void search();
     void newGame() {
         modern.clearHistories();
@@ -84,7 +85,7 @@ private:
     void report(int i, int depth, int score, bool lowerBound, bool upperBound);
 
     int index;
-    SearchPool& pool;
+    SharedSearch& shared;
     Board board;
     Lawyer lawyer;
     // The other lines' own copy of the position: a search leaves the board's lists of pieces
