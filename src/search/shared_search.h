@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "search/search_limits.h"
+#include "thinking/search_limits.h"
 #include "search/time_manager.h"
 #include "thinking/seams.h"
 
