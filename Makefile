@@ -27,7 +27,9 @@ $(BUILD_DIR)/Makefile: | deps
 $(TEST_BUILD_DIR)/Makefile: | deps
 	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORAT_SANITIZE=ON -DQORAT_TESTS=ON
 
-play: all
+# A game needs the program alone, not the tools and benchmarks "all" builds.
+play: deps $(BUILD_DIR)/Makefile
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target qorat
 	./$(BUILD_DIR)/qorat
 
 perft: all

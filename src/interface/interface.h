@@ -30,6 +30,7 @@ public:
     void showThinking(const ThinkingLine& thinking) override { state->printThinking(thinking); }
     void reportProblem(const std::string& text) override { state->printProblem(text); }
     void searchEnded() override { wake(); }
+    void searchingMove(int depth, const Move& m, int number) override { state->printCurrentMove(depth, m, number); }
     void tellEvaluation(const std::string& text) override { state->printNote(text); }
 
     // Whether a line, part of one, or the end of input is waiting; never blocks.

@@ -69,4 +69,9 @@ void UciState::printProblem(const std::string& text) { writeOutput("info string 
 
 void UciState::printNote(const std::string& text) { writeOutput("info string " + text + "\n"); }
 
+void UciState::printCurrentMove(int depth, const Move& m, int number) {
+    writeOutput("info depth " + std::to_string(depth) + " currmove " + moveText(m) + " currmovenumber " +
+                std::to_string(number) + "\n");
+}
+
 }  // namespace qorat

@@ -31,6 +31,8 @@ public:
     virtual void printProblem(const std::string& text);
     // A note on how the engine plays, for whoever reads the engine's diagnostics.
     virtual void printNote(const std::string& text);
+    // The root move a long search is on; only UCI's front ends ask to see it.
+    virtual void printCurrentMove(int /*depth*/, const Move& /*m*/, int /*number*/) {}
 };
 
 class UserState final : public InterfaceState {
@@ -80,6 +82,7 @@ public:
     void printThinking(const ThinkingLine& thinking) override;
     void printProblem(const std::string& text) override;
     void printNote(const std::string& text) override;
+    void printCurrentMove(int depth, const Move& m, int number) override;
     void printPrompt() override {}
     void printBoard(const Board&) override {}
 };

@@ -13,6 +13,8 @@ class PlayerListener : public EngineOutput {
 public:
     // Called from the search's thread: the front end collects the move on its own thread.
     virtual void searchEnded() = 0;
+    // The root move of this number is searched now at this depth, on a long search.
+    virtual void searchingMove(int depth, const Move& m, int number) = 0;
     // Which evaluation the search plays with, told at the first search and after a change.
     virtual void tellEvaluation(const std::string& text) = 0;
 

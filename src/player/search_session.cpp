@@ -2,7 +2,6 @@
 #include "player/search_session.h"
 
 #include <algorithm>
-#include <array>
 
 #include "classic/engine.h"
 #include "player/engine_settings.h"
@@ -51,8 +50,6 @@ void SearchSession::start(const Board& position, const Move& after, const Search
     root.replayGame(position);
     fromKey1 = root.key1();
     fromKey2 = root.key2();
-    pondered = after;
-    showPondered = purpose == Purpose::Ponder && !after.isNull();
     if (!after.isNull()) {
         Move m = after;
         root.makeMove(m);
@@ -110,8 +107,6 @@ bool SearchSession::finished() {
 void SearchSession::ponderHit() {
     if (current != Purpose::Ponder) return;
     current = Purpose::Play;
-    // The board has the move pondered on now: the lines are read from it.
-    showPondered = false;
     pool.ponderHit();
 }
 
@@ -158,17 +153,11 @@ void SearchSession::showThinking(const ThinkingLine& thinking) {
     if (!post) return;
     ThinkingLine shown = thinking;
     if (outcomes) shown.outcome = winDrawLoss(thinking.score);
-    if (!showPondered.load()) {
-        listener.showThinking(shown);
-        return;
-    }
-    std::array<Move, MaxPly + 1> line;
-    line[0] = pondered;
-    const int length = std::min(thinking.lineLength, MaxPly);
-    std::copy_n(thinking.line, length, line.begin() + 1);
-    shown.line = line.data();
-    shown.lineLength = length + 1;
     listener.showThinking(shown);
+}
+
+void SearchSession::searchingMove(int depth, const Move& m, int number) {
+    if (post) listener.searchingMove(depth, m, number);
 }
 
 void SearchSession::searchDone(const Move& best, const Move& reply, SearchScore score) {

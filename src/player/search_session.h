@@ -59,8 +59,7 @@ public:
     Move bookOrSearch(const Board& position, const SearchLimits& limits, Purpose purpose, bool bookFirst);
 
     // Searches the position, with the move after it when one is given (the move pondered on,
-    // which heads every thinking line until the ponder hit: the line as the front end reads it,
-    // from the position before that move).
+    // which the front end has been told of apart: the lines shown begin after it).
     void start(const Board& position, const Move& after, const SearchLimits& limits, Purpose purpose);
     // Stops the search, waits for it, and forgets it and its move.
     void cancel();
@@ -101,6 +100,7 @@ public:
 
     void showThinking(const ThinkingLine& thinking) override;
     void searchDone(const Move& best, const Move& reply, SearchScore score) override;
+    void searchingMove(int depth, const Move& m, int number) override;
 
 private:
     // Hands the pool the position and starts it, under the settings as they stand now.
@@ -120,11 +120,9 @@ private:
     std::uint64_t fromKey1 = 0;
     std::uint64_t fromKey2 = 0;
     Purpose current = Purpose::None;
-    // Read by the search's thread; the move pondered on is set before the search starts.
+    // Read by the search's thread.
     std::atomic<bool> post{false};
     std::atomic<bool> outcomes{false};
-    Move pondered = nullMove;
-    std::atomic<bool> showPondered{false};
     Result last;
     // Written by the search's thread.
     std::mutex lock;

@@ -421,7 +421,10 @@ int ModernSearch::search(Frame* ss, int alpha, int beta, int depth, bool cutNode
         const bool capture = victim != Empty;
         if (!makeLegal(ss, move)) continue;
         ss->moveCount = ++moveCount;
-        if (root) publishRoot(moveCount, move);
+        if (root) {
+            publishRoot(moveCount, move);
+            control.rootMoveBegun(iterationDepth, moveCount, move);
+        }
         const bool givesCheck = lawyer.inCheck(board.sideToMove());
         int newDepth = depth - 1;
         // The exchange on the target square, from the mover's side; worked out once if needed.

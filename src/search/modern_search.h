@@ -59,6 +59,8 @@ public:
     virtual bool stopRequested() = 0;
     // The root's score fell outside the aspiration window; the search widens it and goes on.
     virtual void windowFailed(int /*depth*/, int /*score*/, bool /*failedHigh*/) {}
+    // The root's move of this number in the iteration of this depth is about to be searched.
+    virtual void rootMoveBegun(int /*depth*/, int /*number*/, const Move& /*m*/) {}
 
 protected:
     ~SearchControl() = default;

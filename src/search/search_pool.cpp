@@ -128,6 +128,7 @@ void SearchPool::mainSearch() {
     for (int i = 0; i < chosen->lineCount(); ++i) scores[static_cast<std::size_t>(i)] = chosen->line(i).score;
     const int played = skill.pick(std::span(scores.data(), static_cast<std::size_t>(chosen->lineCount())), noise);
     const RootLine& line = chosen->line(played);
+    chosen->showPlayed(played);
     shared.listener->searchDone(line.first(), chosen->expectedReply(played), reportPvsScore(line.score));
 }
 

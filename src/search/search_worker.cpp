@@ -17,6 +17,9 @@ constexpr int MateMargin = 4;
 // A long search shows a bound that failed, and its line at least this often.
 constexpr std::int64_t FailReportAfter = 3000;
 constexpr std::int64_t QuietReportInterval = 5000;
+// A search tells which root move it searches once it has run this long, as a front end's
+// watcher wants on a long search, and not before, when the moves fly by.
+constexpr std::int64_t CurrentMoveAfter = 1000;
 
 }  // namespace
 
@@ -45,6 +48,7 @@ void SearchWorker::search() {
     others.newSearch();
     others.restrictRoot(&limits.searchMoves);
     linesKept = 0;
+    lastShownFirst = nullMove;
     lines[0].length = 0;
     lines[0].score = 0;
     pass = 0;
@@ -207,6 +211,16 @@ bool SearchWorker::stopRequested() {
     return shared.stop.load(std::memory_order_relaxed);
 }
 
+void SearchWorker::showPlayed(int i) {
+    if (lineCount() == 0 || line(i).first().sameSquares(lastShownFirst)) return;
+    report(i, line(i).depth, line(i).score, false, false);
+}
+
+void SearchWorker::rootMoveBegun(int depth, int number, const Move& m) {
+    if (!isMain() || pass != 0 || shared.time.elapsed() < CurrentMoveAfter) return;
+    shared.listener->searchingMove(depth, m, number);
+}
+
 void SearchWorker::windowFailed(int depth, int score, bool failedHigh) {
     // Only the best line's bounds, and only when it is the one line shown.
     if (!isMain() || pass != 0 || shared.linesShown > 1 || shared.time.elapsed() < FailReportAfter) return;
@@ -228,6 +242,7 @@ void SearchWorker::report(int i, int depth, int score, bool lowerBound, bool upp
     thinking.multiPv = shared.linesShown > 1 ? i + 1 : 0;
     thinking.line = line(i).moves.data();
     thinking.lineLength = i < linesKept ? line(i).length : 0;
+    if (thinking.multiPv <= 1 && thinking.lineLength > 0) lastShownFirst = line(i).first();
     shared.listener->showThinking(thinking);
 }
 

@@ -67,12 +67,18 @@ public:
     int depth() const { return completedDepth; }
     // Shows the lines of the deepest iteration completed.
     void showLines();
+    // Shows the line played, as the one line, unless the last line shown already begins
+    // with its move: a front end's last line then always leads with the move it is given.
+    void showPlayed(int i);
 
     bool stopRequested() override;
     void windowFailed(int depth, int score, bool failedHigh) override;
+    void rootMoveBegun(int depth, int number, const Move& m) override;
 
 private:
     bool isMain() const { return index == 0; }
+    // The first move of the last best line shown; none before any.
+    Move lastShownFirst = nullMove;
     // Whether the best move's line from an iteration under way, or cut short, is worth more
     // than the best line kept.
     bool partialLineSaysMore() const;

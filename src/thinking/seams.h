@@ -86,6 +86,8 @@ class SearchListener {
 public:
     virtual void showThinking(const ThinkingLine& thinking) = 0;
     virtual void searchDone(const Move& best, const Move& expectedReply, SearchScore score) = 0;
+    // The root move of this number is searched now at this depth, on a long search.
+    virtual void searchingMove(int /*depth*/, const Move& /*m*/, int /*number*/) {}
 
 protected:
     ~SearchListener() = default;

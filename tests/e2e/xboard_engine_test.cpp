@@ -266,8 +266,8 @@ TEST(XBoardEngine, SettingsChangedWhileThinkingWaitForTheMove) {
 }
 
 TEST(XBoardEngine, PonderingShowsTheMovePonderedOn) {
-    // The front end learns the move pondered on from a hint, and reads each thinking line from
-    // the position before that move.
+    // The front end learns the move pondered on from a hint, once: each thinking line goes on
+    // from the position after that move.
     Session session({"-xboard"}, bookFreeDirectory());
     session.send("protover 2\nnew\nhard\npost\nst 1\nusermove h2e2\n");
     ASSERT_TRUE(session.waitForOutput("\nmove "));
@@ -281,7 +281,8 @@ TEST(XBoardEngine, PonderingShowsTheMovePonderedOn) {
     EXPECT_TRUE(legalIn(positionAfter(afterCentralCannon, {played}), guess)) << out;
     const std::vector<Thinking> pondering = thinkingAfter(out, "\nHint: " + guess + "\n");
     ASSERT_FALSE(pondering.empty()) << out;
-    for (const Thinking& t : pondering) EXPECT_EQ(t.first, guess) << out;
+    for (const Thinking& t : pondering)
+        EXPECT_TRUE(legalIn(positionAfter(afterCentralCannon, {played, guess}), t.first)) << out;
     session.send("usermove " + guess + "\nping 1\n");
     ASSERT_TRUE(session.waitForOutput("pong 1\n"));
     session.finish();
