@@ -162,9 +162,12 @@ void SearchWorker::keepLine(const ModernSearch& from, int place, int depth, int 
 }
 
 void SearchWorker::rankLines(int last) {
-    // The lines above it are ranked already: the last one rises past those it beats, though
-    // never past the best move's, which the full search found and which is played.
-    for (auto i = static_cast<std::size_t>(last); i > 1 && lines[i].score > lines[i - 1].score; --i)
+    // The lines above it are ranked already: the last one rises past those it beats. Lines
+    // shown beside the best rise past it too, each score being its own search's, exact, so
+    // that the lines read best first and the move played is the first; a level's lines never
+    // pass the best move's, which the full search found.
+    const std::size_t highest = shared.linesShown > 1 ? 0 : 1;
+    for (auto i = static_cast<std::size_t>(last); i > highest && lines[i].score > lines[i - 1].score; --i)
         std::swap(lines[i], lines[i - 1]);
 }
 
@@ -174,13 +177,8 @@ void SearchWorker::showLines() {
         report(0, completedDepth, completedScore, false, false);
         return;
     }
-    // The best move's search found every other move no better than the best: a line whose own
-    // search says more is shown at the best line's score, as a bound.
-    report(0, line(0).depth, line(0).score, false, false);
-    for (int i = 1; i < shown; ++i) {
-        const bool beyond = line(i).score > line(0).score;
-        report(i, line(i).depth, beyond ? line(0).score : line(i).score, false, beyond);
-    }
+    // Each line at its own search's score, ranked.
+    for (int i = 0; i < shown; ++i) report(i, line(i).depth, line(i).score, false, false);
 }
 
 bool SearchWorker::stopRequested() {
