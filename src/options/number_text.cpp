@@ -21,9 +21,8 @@ std::size_t digitsAt(std::string_view text) {
     return n;
 }
 
-}  // namespace
-
-std::optional<double> readNumber(std::string_view text, double low, double high) {
+// The decimal number the text starts with, as readNumber reads it, and where it ends.
+std::optional<double> scanNumber(std::string_view text, std::size_t& end) {
     std::size_t at = 0;
     while (at < text.size() && isBlank(text[at])) ++at;
     const std::size_t start = at;
@@ -44,7 +43,26 @@ std::optional<double> readNumber(std::string_view text, double low, double high)
     }
     // Only the decimal text found goes to strtod, which would also read hexadecimal and names.
     const std::string number(text.substr(start, at - start));
-    return std::clamp(std::strtod(number.c_str(), nullptr), low, high);
+    end = at;
+    return std::strtod(number.c_str(), nullptr);
+}
+
+}  // namespace
+
+std::optional<double> readNumber(std::string_view text, double low, double high) {
+    std::size_t end = 0;
+    const std::optional<double> number = scanNumber(text, end);
+    if (!number) return std::nullopt;
+    return std::clamp(*number, low, high);
+}
+
+std::optional<long long> readWholeNumberOnly(std::string_view text) {
+    std::size_t end = 0;
+    const std::optional<double> number = scanNumber(text, end);
+    if (!number || std::abs(*number) > static_cast<double>(MostWholeNumber)) return std::nullopt;
+    while (end < text.size() && isBlank(text[end])) ++end;
+    if (end < text.size()) return std::nullopt;
+    return static_cast<long long>(std::trunc(*number));
 }
 
 std::optional<long long> readWholeNumber(std::string_view text, long long low, long long high) {

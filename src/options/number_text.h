@@ -16,7 +16,11 @@ inline constexpr long long MostWholeNumber = 1'000'000'000'000LL;
 // (hexadecimal, "inf" and "nan" included).
 std::optional<double> readNumber(std::string_view text, double low, double high);
 
-// The same, its fraction dropped; the bounds are kept within MostWholeNumber either way.
+// The number the whole text holds, blanks aside, its fraction dropped; nothing when the text
+// holds more than the number, or a number beyond MostWholeNumber either way.
+std::optional<long long> readWholeNumberOnly(std::string_view text);
+
+// The same as readNumber, its fraction dropped; the bounds are kept within MostWholeNumber either way.
 std::optional<long long> readWholeNumber(std::string_view text, long long low = -MostWholeNumber,
                                          long long high = MostWholeNumber);
 

@@ -188,27 +188,62 @@ void EngineSettings::set(Setting setting, SettingValue value) {
 
 bool EngineSettings::inOptionStore(Setting setting) { return rowOf(setting).home.optionStore; }
 
-bool EngineSettings::setFromText(Setting setting, const std::string& text, Dialect protocol) {
+std::string EngineSettings::setFromText(Setting setting, const std::string& text, Dialect protocol) {
+    const Row& row = rowOf(setting);
+    const std::string name = protocol == Dialect::Console ? row.console : offerOf(row, protocol).name;
+    // A refusal names the setting, says what it takes, and that it keeps the value it has.
+    const auto refuse = [&](const std::string& takes) {
+        return name + " takes " + takes + ", not " + printableText(text) + "; it stays " + shown(setting, protocol);
+    };
     using Read = std::optional<SettingValue>;
-    Read value = std::visit(
-        Overloaded{[&](const Spin&) -> Read {
-                       const std::optional<long long> number = readWholeNumber(text);
-                       return number ? Read(*number) : std::nullopt;
+    std::string wanted;
+    const Read value = std::visit(
+        Overloaded{[&](const Spin& spin) -> Read {
+                       wanted = "a whole number from " + std::to_string(spin.low) + " to " + std::to_string(spin.high);
+                       const std::optional<long long> number = readWholeNumberOnly(text);
+                       if (!number || *number < spin.low || *number > spin.high) return std::nullopt;
+                       return *number;
                    },
                    [&](const Check&) -> Read {
-                       return text == (protocol == Dialect::Uci ? "true" : protocol == Dialect::XBoard ? "1" : "on");
+                       const char* on = protocol == Dialect::Uci ? "true" : protocol == Dialect::XBoard ? "1" : "on";
+                       const char* off = protocol == Dialect::Uci ? "false" : protocol == Dialect::XBoard ? "0" : "off";
+                       wanted = std::string(on) + " or " + off;
+                       // UCI's words are matched in either case, as its names are.
+                       const std::string word = protocol == Dialect::Uci ? lowerCase(text) : text;
+                       if (word != on && word != off) return std::nullopt;
+                       return word == on;
                    },
                    [&](const Combo& combo) -> Read {
                        const std::vector<std::string_view> choices = choicesOf(combo);
+                       for (std::string_view choice : choices) wanted += (wanted.empty() ? "" : ", ") + std::string(choice);
+                       wanted = "one of " + wanted;
                        if (std::find(choices.begin(), choices.end(), text) == choices.end()) return std::nullopt;
                        return text;
                    },
-                   [&](const Text&) -> Read { return text; },
+                   // No line of a front end's holds a control character; a path with one names no file.
+                   [&](const Text&) -> Read {
+                       wanted = "text without control characters";
+                       if (std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+                           return std::nullopt;
+                       return text;
+                   },
                    [&](const Button&) -> Read { return std::monostate{}; }},
-        rowOf(setting).type);
-    if (!value) return false;
-    set(setting, std::move(*value));
-    return true;
+        row.type);
+    if (!value) return refuse(wanted);
+    set(setting, *value);
+    return "";
+}
+
+std::string EngineSettings::shown(Setting setting, Dialect protocol) const {
+    return std::visit(Overloaded{[](long long number) { return std::to_string(number); },
+                                 [&](bool on) {
+                                     if (protocol == Dialect::Uci) return std::string(on ? "true" : "false");
+                                     if (protocol == Dialect::XBoard) return std::string(on ? "1" : "0");
+                                     return std::string(on ? "on" : "off");
+                                 },
+                                 [](const std::string& text) { return text.empty() ? std::string("empty") : printableText(text); },
+                                 [](std::monostate) { return std::string(); }},
+                      current(setting));
 }
 
 std::optional<Setting> EngineSettings::find(const std::string& name, Dialect protocol) const {

@@ -81,9 +81,11 @@ public:
 
     // Sets a value of the setting's type, a number first kept within its range.
     void set(Setting setting, SettingValue value);
-    // Reads the text as the protocol writes the setting's values and sets it; false, with
-    // nothing changed, when it is none (a spin's text with no number, a combo's unknown choice).
-    bool setFromText(Setting setting, const std::string& text, Dialect protocol);
+    // Reads the text as the protocol writes the setting's values and sets it. Text that is
+    // none of them (a spin's text that is no whole number in its range, a check's or combo's
+    // other word, a text with a control character) changes nothing: the refusal, naming the
+    // setting, what it takes and the value it keeps, comes back; empty when the text was taken.
+    std::string setFromText(Setting setting, const std::string& text, Dialect protocol);
     // Whether the setting's value is kept in the option store, where the console's "set"
     // writes it and the engine observes it.
     static bool inOptionStore(Setting setting);
@@ -106,6 +108,8 @@ public:
 private:
     // The value as it stands: where it is held when followed, else as last set.
     SettingValue current(Setting setting) const;
+    // The value as the protocol writes it.
+    std::string shown(Setting setting, Dialect protocol) const;
 
     std::vector<SettingValue> values;
     std::vector<Handler> handlers;

@@ -32,8 +32,9 @@ bool ConsoleProtocol::setTableSetting(const std::string& line) {
     EngineSettings& settings = player.settings();
     const std::optional<Setting> setting = settings.find(name, Dialect::Console);
     if (!setting || EngineSettings::inOptionStore(*setting)) return false;
-    // A value that is none of the setting's changes nothing.
-    settings.setFromText(*setting, value, Dialect::Console);
+    // A value that is none of the setting's changes nothing, and says so.
+    const std::string refusal = settings.setFromText(*setting, value, Dialect::Console);
+    if (!refusal.empty()) interface.reportProblem(refusal);
     return true;
 }
 

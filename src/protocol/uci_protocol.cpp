@@ -212,7 +212,8 @@ void UciProtocol::setOption(const std::vector<std::string>& words) {
     if (const std::optional<Setting> setting = settings.find(name, Dialect::Uci)) {
         // Clearing the table ends the search under way first, and says its move.
         if (*setting == Setting::ClearHash) endSearch();
-        settings.setFromText(*setting, value, Dialect::Uci);
+        const std::string refusal = settings.setFromText(*setting, value, Dialect::Uci);
+        if (!refusal.empty()) interface.reportProblem(refusal);
     } else {
         interface.print("info string Unknown option: " + printableText(name) + "\n");
     }

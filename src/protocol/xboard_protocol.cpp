@@ -9,6 +9,7 @@
 #include "board/notation.h"
 #include "game/xboard_clock.h"
 #include "interface/interface.h"
+#include "options/number_text.h"
 #include "options/options.h"
 #include "player/player.h"
 #include "protocol/command_handler.h"
@@ -96,8 +97,10 @@ bool XBoardProtocol::handleCommand(const std::string& line) {
     } else if (command == "hard" || command == "easy") {
         ponder = command == "hard";
     } else if (command == "memory" || command == "cores") {
-        if (!player.settings().setFromText(command == "memory" ? Setting::Hash : Setting::Threads, first, Dialect::XBoard))
-            return refuse(line);
+        // What the front end says the machine gives: the engine takes what it can of it.
+        const std::optional<long long> amount = readWholeNumber(first);
+        if (!amount) return refuse(line);
+        player.settings().set(command == "memory" ? Setting::Hash : Setting::Threads, *amount);
         restartAnalysis();
     } else if (command == "analyze") {
         options.set("computerColor", "n");
@@ -213,7 +216,8 @@ void XBoardProtocol::setOption(const std::string& assignment) {
         interface.print("Error (unknown option): " + printableText(name) + "\n");
         return;
     }
-    player.settings().setFromText(*setting, value, Dialect::XBoard);
+    const std::string refusal = player.settings().setFromText(*setting, value, Dialect::XBoard);
+    if (!refusal.empty()) interface.reportProblem(refusal);
     if (*setting == Setting::Search) tellAnalysisSearch();
     if (player.settings().reachesSearch(*setting)) restartAnalysis();
 }
