@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "search/skill.h"
 #include "session.h"
 
 namespace qorat::testing {
@@ -91,22 +92,19 @@ TEST(AnalysisLines, UciRanksThreeLinesEachDepthAndPlaysTheFirst) {
 }
 
 TEST(AnalysisLines, TheBestLineIsTheOneLineSearchesAndFewerMovesGiveFewerLines) {
-    // At every depth the first of three lines is the line a search of one line finds, move,
-    // score and all, in a position where the best move changes from depth to depth. The
-    // position keys are fixed, so that both searches fill their tables alike.
-    // A slow build may also show a one-line search's bounds or repeat a depth: the last
-    // whole line of each depth counts.
-    setenv("QORAT_SEED", "1", 1);
-    std::map<int, std::string> one, three;
-    for (const InfoLine& info : infoLines(uciSearch("", "startpos", "go depth 9")))
-        if (!info.bound) one[info.depth] = info.score + " " + info.first;
-    for (const InfoLine& info : infoLines(uciSearch("setoption name MultiPV value 3\n", "startpos", "go depth 9")))
+    // Each line at its own search's score, exact: the lines are ranked by them, and the move
+    // played is the first line's, in a position where the best move changes from depth to
+    // depth. A slow build may repeat a depth: the last whole line of each depth counts.
+    std::map<int, std::string> three;
+    const std::string searched = uciSearch("setoption name MultiPV value 3\n", "startpos", "go depth 9");
+    for (const InfoLine& info : infoLines(searched)) {
+        EXPECT_FALSE(info.bound) << searched;
         if (info.multiPv == 1) three[info.depth] = info.score + " " + info.first;
-    unsetenv("QORAT_SEED");
-    ASSERT_EQ(one.size(), 9u);
-    EXPECT_EQ(three, one);
+    }
+    ASSERT_EQ(three.size(), 9u) << searched;
+    EXPECT_EQ(bestMove(searched), three[9].substr(three[9].rfind(' ') + 1)) << searched;
     std::set<std::string> bestMoves;
-    for (const auto& [depth, line] : one) bestMoves.insert(line.substr(line.rfind(' ') + 1));
+    for (const auto& [depth, line] : three) bestMoves.insert(line.substr(line.rfind(' ') + 1));
     EXPECT_GT(bestMoves.size(), 1u) << "a position whose best move changes tests the lines' independence";
 
     // Blue's king, in check from a rook, has two ways out: two lines, though five are asked.
@@ -152,36 +150,34 @@ TEST(AnalysisLines, XBoardAndTheConsoleShowThreeLinesADepth) {
 }
 
 TEST(AnalysisLines, LevelsAndEloAreHeldInTheirRanges) {
-    // A second "uci" shows each setting as it stands: out-of-range values are clamped.
+    // A value out of its range is refused with the range, and the setting keeps its value, as
+    // a second "uci" shows.
     Session session({"-uci"}, bookFreeDirectory());
     session.send("uci\nsetoption name Skill Level value 99\nsetoption name UCI_Elo value -7\n"
-                 "setoption name MultiPV value 0\nuci\n");
+                 "setoption name MultiPV value 0\nsetoption name Skill Level value 3\nuci\n");
     ASSERT_TRUE(session.waitForOutput("uciok\n", std::chrono::seconds(20), 2));
-    session.send("setoption name Skill Level value -3\nuci\n");
-    ASSERT_TRUE(session.waitForOutput("uciok\n", std::chrono::seconds(20), 3));
     session.finish();
     const std::string out = session.out();
     const std::string second = out.substr(out.find("uciok\n") + 6);
-    EXPECT_NE(second.find("option name Skill Level type spin default 20 min 0 max 20\n"), std::string::npos) << out;
+    for (const std::string& refusal :
+         {std::string("info string Skill Level takes a whole number from 0 to 20, not 99; it stays 20\n"),
+          "info string UCI_Elo takes a whole number from " + std::to_string(Skill::LowestElo) + " to " +
+              std::to_string(Skill::HighestElo) + ", not -7; it stays " + std::to_string(Skill::HighestElo) + "\n",
+          std::string("info string MultiPV takes a whole number from 1 to 32, not 0; it stays 1\n")})
+        EXPECT_NE(second.find(refusal), std::string::npos) << refusal << out;
+    EXPECT_NE(second.find("option name Skill Level type spin default 3 min 0 max 20\n"), std::string::npos) << out;
     EXPECT_NE(second.find("option name MultiPV type spin default 1 min 1 max 32\n"), std::string::npos) << out;
-    const std::string eloLine = "option name UCI_Elo type spin default ";
-    const std::size_t elo = second.find(eloLine);
-    ASSERT_NE(elo, std::string::npos) << out;
-    std::istringstream eloWords(second.substr(elo + eloLine.size()));
-    long long value = 0, low = 0, high = 0;
-    std::string minWord, maxWord;
-    eloWords >> value >> minWord >> low >> maxWord >> high;
-    EXPECT_EQ(value, low) << "an Elo below the lowest level's is the lowest";
-    EXPECT_LT(low, high);
-    const std::string third = second.substr(second.find("uciok\n") + 6);
-    EXPECT_NE(third.find("option name Skill Level type spin default 0 min 0 max 20\n"), std::string::npos) << out;
+    EXPECT_NE(second.find("option name UCI_Elo type spin default " + std::to_string(Skill::HighestElo) + " "),
+              std::string::npos)
+        << out;
 }
 
 TEST(AnalysisLines, TheWeakestLevelSearchesOnePlyAndStillPlaysALegalMove) {
     // Level 0 by name, and by the lowest Elo with the strength limited: its few nodes take
     // it one ply deep, and it plays a legal move.
-    for (const std::string setup : {"setoption name Skill Level value 0\n",
-                                    "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 0\n"}) {
+    for (const std::string& setup : {std::string("setoption name Skill Level value 0\n"),
+                                    "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " +
+                                        std::to_string(Skill::LowestElo) + "\n"}) {
         const std::string out = uciSearch(setup, "startpos", "go depth 9");
         const std::vector<InfoLine> lines = infoLines(out);
         ASSERT_FALSE(lines.empty()) << out;

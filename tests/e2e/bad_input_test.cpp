@@ -195,13 +195,14 @@ TEST(BadInput, EchoesShowOnlyPrintableText) {
          "exclude \0\nping \x1b\noption Book file="s + missing + "\n",
          "Error (unknown command): \\xff\nIllegal move: \\x01\\x02\nError (unsupported variant): \\x1b[31m\n"
          "Error (invalid format): time \\x7f\nError (unknown option): \\x80\nError (invalid format): option \\xff\n"
-         "Error (invalid move): \\x00\npong \\x1b\ntellusererror Can't open " + shown + "; the book stays as it was\n",
+         "Error (invalid move): \\x00\npong \\x1b\ntellusererror Book file takes text without control characters, not " +
+             shown + "; it stays empty\n",
          ""},
         {{"-uci"},
          "\xff\xfe\nposition startpos moves h2e2 \xe9\nsetoption name \x07 value 1\nsetoption name Book File value " +
              missing + "\n",
          "info string Unknown command: \\xff\\xfe\ninfo string Illegal move: \\xe9\ninfo string Unknown option: \\x07\n"
-         "info string Can't open " + shown + "; the book stays as it was\n",
+         "info string Book File takes text without control characters, not " + shown + "; it stays empty\n",
          ""},
     };
     for (const Case& c : cases) {

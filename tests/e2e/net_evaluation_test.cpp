@@ -38,6 +38,9 @@ std::string lastField(const std::string& out, const std::string& prefix, const s
     return "";
 }
 
+// The hand-written evaluation chosen, where the program would play with its built-in net.
+const std::string classicFirst = "setoption name Evaluation value classic\n";
+
 // A UCI session that sends the lines, searches the start position to depth 5, then asks
 // for the options again; its output.
 std::string uciSearch(const std::string& lines) {
@@ -47,7 +50,7 @@ std::string uciSearch(const std::string& lines) {
     session.send("uci\n");
     EXPECT_TRUE(session.waitForOutput("uciok\n", 20s, 2));
     session.finish();
-    return session.out();
+    return session.rawOut();
 }
 
 // The options as the second "uci" shows them.
@@ -55,9 +58,12 @@ std::string secondOptions(const std::string& out) { return out.substr(out.find("
 
 TEST(ChoosingTheNet, UciSearchesWithTheNetOfItsFile) {
     const std::string path = netFile("fixture.nnue");
-    const std::string byNet = uciSearch("setoption name EvalFile value " + path + "\nsetoption name Evaluation value net\n");
-    const std::string classic = uciSearch("");
-    EXPECT_EQ(byNet.find("info string"), std::string::npos) << byNet;
+    const std::string byNet =
+        uciSearch(classicFirst + "setoption name EvalFile value " + path + "\nsetoption name Evaluation value net\n");
+    const std::string classic = uciSearch(classicFirst);
+    // Which evaluation plays is told once, at the first search.
+    EXPECT_EQ(occurrences(byNet, "info string"), 1) << byNet;
+    EXPECT_NE(byNet.find("info string Evaluation: net " + path + ", checksum "), std::string::npos) << byNet;
     EXPECT_TRUE(legalIn(start, lastField(byNet, "bestmove", "bestmove"))) << byNet;
     EXPECT_FALSE(lastField(byNet, "info depth 5 ", "cp").empty()) << byNet;
     EXPECT_NE(lastField(byNet, "info depth 5 ", "nodes"), lastField(classic, "info depth 5 ", "nodes"));
@@ -74,17 +80,17 @@ TEST(ChoosingTheNet, ANetFileWhereTheProgramLooksIsInUseFromTheStart) {
     session.send("uci\nposition startpos\ngo depth 5\n");
     ASSERT_TRUE(session.waitForOutput("bestmove ", 60s));
     session.finish();
-    const std::string out = session.out();
-    EXPECT_EQ(out.find("info string"), std::string::npos) << out;
+    const std::string out = session.rawOut();
+    EXPECT_NE(out.find("info string Evaluation: net qorat.nnue, checksum "), std::string::npos) << out;
     EXPECT_NE(out.find("option name Evaluation type combo default net var classic var net\n"), std::string::npos) << out;
-    // The same search as with the file chosen by hand; elsewhere the hand-written evaluation's.
+    // The same search as with the file chosen by hand; elsewhere the built-in net's.
     const std::string chosen = uciSearch("setoption name EvalFile value " + path + "\nsetoption name Evaluation value net\n");
     EXPECT_EQ(lastField(out, "info depth 5 ", "nodes"), lastField(chosen, "info depth 5 ", "nodes")) << out;
     EXPECT_NE(lastField(out, "info depth 5 ", "nodes"), lastField(uciSearch(""), "info depth 5 ", "nodes")) << out;
 }
 
 TEST(ChoosingTheNet, UciRefusesAFileThatHoldsNoNetAndSearchesAsBefore) {
-    const std::string classic = uciSearch("");
+    const std::string classic = uciSearch(classicFirst);
     struct Case {
         std::string path;
         std::string reason;
@@ -96,7 +102,8 @@ TEST(ChoosingTheNet, UciRefusesAFileThatHoldsNoNetAndSearchesAsBefore) {
         {bookFreeDirectory() + "/missing.nnue", ""},
     };
     for (const Case& c : cases) {
-        const std::string out = uciSearch("setoption name EvalFile value " + c.path + "\nsetoption name Evaluation value net\n");
+        const std::string out =
+            uciSearch(classicFirst + "setoption name EvalFile value " + c.path + "\nsetoption name Evaluation value net\n");
         const std::string said = c.reason.empty() ? "info string No net file " + c.path : "info string " + c.path + c.reason;
         EXPECT_NE(out.find(said + "; the evaluation stays classic\n"), std::string::npos) << out;
         EXPECT_TRUE(legalIn(start, lastField(out, "bestmove", "bestmove"))) << out;
@@ -121,7 +128,7 @@ TEST(ChoosingTheNet, XBoardOffersTheNetAndPlaysWithIt) {
     const std::string good = netFile("fixture.nnue");
     const std::string damaged = netFile("damaged.nnue", [](auto& b) { b[300] ^= 1; });
     Session session({"-xboard"}, bookFreeDirectory());
-    session.send("protover 2\noption EvalFile=" + damaged + "\noption Evaluation=net\nprotover 2\n");
+    session.send("option Evaluation=classic\nprotover 2\noption EvalFile=" + damaged + "\noption Evaluation=net\nprotover 2\n");
     ASSERT_TRUE(session.waitForOutput("feature done=1\n", 20s, 2));
     session.send("option EvalFile=" + good + "\noption Evaluation=net\nprotover 2\nnew\nsd 4\nusermove h2e2\nping 1\n");
     ASSERT_TRUE(session.waitForOutput("pong 1\n", 60s));
@@ -142,15 +149,17 @@ TEST(ChoosingTheNet, XBoardOffersTheNetAndPlaysWithIt) {
 
 TEST(ChoosingTheNet, TheConsoleSetsTheNetAndItsFile) {
     const std::string good = netFile("fixture.nnue");
+    const std::string missing = bookFreeDirectory() + "/missing.nnue";
     Session session({}, bookFreeDirectory());
-    session.send("set evaluation net\nset evalFile " + good + "\nset evaluation net\nset search pvs\nsd 4\nh2e2\n");
+    session.send("set evaluation classic\nset evalFile " + missing + "\nset evaluation net\nset evalFile " + good +
+                 "\nset evaluation net\nset search pvs\nsd 4\nh2e2\n");
     ASSERT_TRUE(session.waitForOutput("    ... ", 60s));
     session.send("xboard\nprotover 2\n");
     ASSERT_TRUE(session.waitForOutput("feature done=1\n"));
     session.finish();
     // Without a file the net is refused; with one it is taken, and the computer plays with it.
-    EXPECT_EQ(session.err(), std::string(noBookMessages) + "No net file qorat.nnue in " QORAT_DATA_DIR
-                                                           " or the current directory; the evaluation stays classic\n");
+    EXPECT_EQ(session.err(), std::string(noBookMessages) + "No net file " + missing + "; the evaluation stays classic\n");
+    EXPECT_NE(session.rawErr().find("Evaluation: net " + good + ", checksum "), std::string::npos) << session.rawErr();
     EXPECT_NE(session.out().find("feature option=\"EvalFile -file " + good + "\"\n"), std::string::npos) << session.out();
     EXPECT_NE(session.out().find("feature option=\"Evaluation -combo classic /// *net\"\n"), std::string::npos) << session.out();
 }

@@ -159,9 +159,9 @@ int occurrences(const std::string& haystack, const std::string& needle) {
 
 bool Session::waitForOutput(const std::string& text, std::chrono::milliseconds limit, int count) {
     const auto deadline = Clock::now() + limit;
-    while (occurrences(stdoutText, text) < count) {
+    while (occurrences(out(), text) < count) {
         if (Clock::now() > deadline) return false;
-        if (!pump(std::chrono::milliseconds(20)) && occurrences(stdoutText, text) < count) return false;
+        if (!pump(std::chrono::milliseconds(20)) && occurrences(out(), text) < count) return false;
     }
     return true;
 }
@@ -190,6 +190,21 @@ bool Session::finish(std::chrono::milliseconds limit) {
     }
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     return true;
+}
+
+std::string withoutEvaluationNotes(const std::string& text) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + start, next - start);
+        const bool note = line.starts_with("info string Evaluation: ") || line.starts_with("# Evaluation: ") ||
+                          line.starts_with("Evaluation: ");
+        if (!note) kept.append(line);
+        start = next;
+    }
+    return kept;
 }
 
 RunResult runProgram(const std::vector<std::string>& args, const std::string& input, const std::string& directory) {

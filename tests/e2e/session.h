@@ -8,6 +8,10 @@
 
 namespace qorat::testing {
 
+// The text without its lines that tell which evaluation plays: UCI's "info string
+// Evaluation: ...", xboard's "# Evaluation: ...", the console's "Evaluation: ...".
+std::string withoutEvaluationNotes(const std::string& text);
+
 class Session {
 public:
     // Starts the program with these arguments in the given working directory; its standard
@@ -33,8 +37,12 @@ public:
     // The program's resident memory now, in megabytes; -1 once it has ended.
     long residentMegabytes() const;
 
-    const std::string& out() const { return stdoutText; }
-    const std::string& err() const { return stderrText; }
+    // The output without the lines that tell which evaluation plays, which come with the first
+    // search of every session and which most tests have no interest in; raw, with them.
+    std::string out() const { return withoutEvaluationNotes(stdoutText); }
+    std::string err() const { return withoutEvaluationNotes(stderrText); }
+    const std::string& rawOut() const { return stdoutText; }
+    const std::string& rawErr() const { return stderrText; }
     int exitStatus() const { return status; }
 
 private:

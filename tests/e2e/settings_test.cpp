@@ -26,8 +26,9 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 TEST(Settings, MoveOverheadHoldsTheSameUnderUciAndXBoard) {
-    // Both protocols advertise 0 to 5000 ms; what either is sent is kept within that, and the
-    // second answer differs from the first in that line alone.
+    // Both protocols advertise 0 to 5000 ms: a value within is taken, and the second answer
+    // differs from the first in that line alone; one beyond is refused in the protocol's words
+    // with the range, and the second answer is the first.
     struct FrontEnd {
         const char* flag;
         const char* ask;
@@ -36,24 +37,33 @@ TEST(Settings, MoveOverheadHoldsTheSameUnderUciAndXBoard) {
         // The overhead's line, before and after its value.
         const char* before;
         const char* after;
+        // How a refusal opens, and the setting's name in it.
+        const char* refusal;
     };
     const FrontEnd frontEnds[] = {
         {"-uci", "uci\n", "uciok\n", "setoption name Move Overhead value ",
-         "option name Move Overhead type spin default ", " min 0 max 5000\n"},
+         "option name Move Overhead type spin default ", " min 0 max 5000\n", "info string Move Overhead"},
         {"-xboard", "protover 2\n", "feature done=1\n", "option Move overhead (ms)=",
-         "feature option=\"Move overhead (ms) -spin ", " 0 5000\"\n"},
+         "feature option=\"Move overhead (ms) -spin ", " 0 5000\"\n", "tellusererror Move overhead (ms)"},
     };
     struct Case {
         const char* sent;
         const char* held;
     };
-    const Case cases[] = {{"99999", "5000"}, {"-7", "0"}, {"120", "120"}};
+    const Case cases[] = {{"99999", "50"}, {"-7", "50"}, {"120", "120"}};
     for (const FrontEnd& f : frontEnds) {
         for (const Case& c : cases) {
             const std::string ask = f.ask;
             const RunResult run =
                 runProgram({f.flag}, ask + f.set + c.sent + "\n" + ask + "quit\n", bookFreeDirectory());
-            const auto [first, second] = splitAfter(run.out, f.answered);
+            auto [first, second] = splitAfter(run.out, f.answered);
+            const bool taken = std::string(c.sent) == c.held;
+            const std::string refusal =
+                std::string(f.refusal) + " takes a whole number from 0 to 5000, not " + c.sent + "; it stays 50\n";
+            if (!taken) {
+                EXPECT_EQ(second.substr(0, refusal.size()), refusal) << f.flag << ' ' << c.sent;
+                second.erase(0, refusal.size());
+            }
             EXPECT_EQ(second, replaced(first, f.before + std::string("50") + f.after, f.before + std::string(c.held) + f.after))
                 << f.flag << ' ' << c.sent;
         }

@@ -36,7 +36,7 @@ const std::string handshake =
     std::to_string(Skill::LowestElo) + " max " + std::to_string(Skill::HighestElo) + "\n"
     "option name UCI_ShowWDL type check default false\n"
     "option name EvalFile type string default qorat.nnue\n"
-    "option name Evaluation type combo default classic var classic var net\n"
+    "option name Evaluation type combo default net var classic var net\n"
     "option name UCI_Variant type combo default xiangqi var xiangqi\n"
     "uciok\n";
 

@@ -254,7 +254,8 @@ TEST(XBoardEngine, SettingsChangedWhileThinkingWaitForTheMove) {
     // The table's size, the threads and the table's use changed as the search begins: the
     // move still comes from the full depth, not from a search cut short.
     Session session({"-xboard"}, bookFreeDirectory());
-    session.send("protover 2\nnew\npost\nsd 13\nusermove h2e2\n");
+    // The hand-written evaluation, whose depth 13 a checked build reaches within the clock.
+    session.send("protover 2\noption Evaluation=classic\nnew\npost\nsd 13\nusermove h2e2\n");
     ASSERT_TRUE(session.waitForOutput("feature done=1\n1 "));
     session.send("memory 16\ncores 2\noption Hash table=1\n");
     ASSERT_TRUE(session.waitForOutput("\nmove ", std::chrono::seconds(60)));

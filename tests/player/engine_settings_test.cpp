@@ -23,21 +23,26 @@ struct Recorded {
 };
 
 TEST(EngineSettings, TheSameTextGivesTheSameValueUnderEitherProtocol) {
+    // A whole number in the range is taken, its fraction dropped; any other text is refused
+    // with the setting's name, its range and the value it keeps, and changes nothing.
     struct Case {
         const char* uciName;
         const char* xboardName;
         const char* text;
         long long held;
+        const char* refusal;  // after the name; empty when the text is taken
     };
     const Case cases[] = {
-        {"Move Overhead", "Move overhead (ms)", "99999", 5000},
-        {"Move Overhead", "Move overhead (ms)", "1e9", 5000},
-        {"Move Overhead", "Move overhead (ms)", "-7", 0},
-        {"Move Overhead", "Move overhead (ms)", "120.9", 120},
-        {"Hash", "Hash size (MB)", "0", 1},
-        {"Hash", "Hash size (MB)", "-99999999999999999999", 1},
-        {"Hash", "Hash size (MB)", "99999999999", 33554432},
-        {"Hash", "Hash size (MB)", "64", 64},
+        {"Move Overhead", "Move overhead (ms)", "120.9", 120, ""},
+        {"Move Overhead", "Move overhead (ms)", " 75 ", 75, ""},
+        {"Move Overhead", "Move overhead (ms)", "99999", 50, " takes a whole number from 0 to 5000, not 99999; it stays 50"},
+        {"Move Overhead", "Move overhead (ms)", "1e9", 50, " takes a whole number from 0 to 5000, not 1e9; it stays 50"},
+        {"Move Overhead", "Move overhead (ms)", "-5", 50, " takes a whole number from 0 to 5000, not -5; it stays 50"},
+        {"Hash", "Hash size (MB)", "0", 8, " takes a whole number from 1 to 33554432, not 0; it stays 8"},
+        {"Hash", "Hash size (MB)", "1,500", 8, " takes a whole number from 1 to 33554432, not 1,500; it stays 8"},
+        {"Hash", "Hash size (MB)", "-99999999999999999999", 8,
+         " takes a whole number from 1 to 33554432, not -99999999999999999999; it stays 8"},
+        {"Hash", "Hash size (MB)", "64", 64, ""},
     };
     for (const Case& c : cases) {
         for (const Dialect protocol : {Dialect::Uci, Dialect::XBoard}) {
@@ -45,81 +50,87 @@ TEST(EngineSettings, TheSameTextGivesTheSameValueUnderEitherProtocol) {
             const std::optional<Setting> setting = EngineSettings().find(name, protocol);
             ASSERT_TRUE(setting) << name;
             Recorded recorded(*setting);
-            EXPECT_TRUE(recorded.settings.setFromText(*setting, c.text, protocol)) << name << ' ' << c.text;
+            const std::string refusal = *c.refusal ? std::string(name) + c.refusal : "";
+            EXPECT_EQ(recorded.settings.setFromText(*setting, c.text, protocol), refusal) << name << ' ' << c.text;
             EXPECT_EQ(recorded.settings.number(*setting), c.held) << name << ' ' << c.text;
-            // What the setting does is told the value once, already within the range.
-            EXPECT_EQ(recorded.given, std::vector<long long>{c.held}) << name << ' ' << c.text;
+            // What the setting does is told a value taken once, and nothing of one refused.
+            EXPECT_EQ(recorded.given, *c.refusal ? std::vector<long long>{} : std::vector<long long>{c.held})
+                << name << ' ' << c.text;
         }
     }
 }
 
-TEST(EngineSettings, XBoardMemoryAndCoresAndTheConsoleShareTheClamp) {
-    // "memory" and "cores" under xboard and the console's numbers reach the same settings.
+TEST(EngineSettings, ANumberSetKeepsWithinTheRange) {
+    // xboard's "memory" and "cores" say what the machine gives: the engine takes what it can.
     struct Case {
         Setting setting;
-        const char* text;
+        long long given;
         long long held;
     };
     const Case cases[] = {
-        {Setting::Hash, "0.5", 1}, {Setting::Hash, "40000000", 33554432}, {Setting::Threads, "0", 1},
-        {Setting::Threads, "1000", 64}, {Setting::Threads, "3", 3},
+        {Setting::Hash, 0, 1}, {Setting::Hash, 40000000, 33554432}, {Setting::Threads, 0, 1},
+        {Setting::Threads, 1000, 64}, {Setting::Threads, 3, 3},
     };
     for (const Case& c : cases) {
-        Recorded fromText(c.setting);
-        EXPECT_TRUE(fromText.settings.setFromText(c.setting, c.text, Dialect::XBoard)) << c.text;
-        EXPECT_EQ(fromText.given, std::vector<long long>{c.held}) << c.text;
         Recorded fromNumber(c.setting);
-        fromNumber.settings.set(c.setting, std::stoll(c.text));
-        EXPECT_EQ(fromNumber.given, std::vector<long long>{c.held}) << c.text;
+        fromNumber.settings.set(c.setting, c.given);
+        EXPECT_EQ(fromNumber.given, std::vector<long long>{c.held}) << c.given;
     }
 }
 
 TEST(EngineSettings, TextThatIsNoValueChangesNothing) {
     struct Case {
         Setting setting;
-        const char* text;
+        std::string text;
         Dialect protocol;
+        const char* refusal;
     };
     const Case cases[] = {
-        {Setting::MoveOverhead, "abc", Dialect::Uci},
-        {Setting::MoveOverhead, "", Dialect::XBoard},
-        {Setting::Hash, "x12", Dialect::XBoard},
-        {Setting::Threads, "inf", Dialect::Uci},
-        {Setting::Search, "MTD", Dialect::XBoard},
-        {Setting::Search, "", Dialect::XBoard},
-        {Setting::Evaluation, "Net", Dialect::XBoard},
-        {Setting::Evaluation, "nnue", Dialect::Uci},
+        {Setting::MoveOverhead, "abc", Dialect::Uci, "Move Overhead takes a whole number from 0 to 5000, not abc; it stays 50"},
+        {Setting::MoveOverhead, "", Dialect::XBoard, "Move overhead (ms) takes a whole number from 0 to 5000, not ; it stays 50"},
+        {Setting::Hash, "x12", Dialect::XBoard, "Hash size (MB) takes a whole number from 1 to 33554432, not x12; it stays 8"},
+        {Setting::Threads, "inf", Dialect::Uci, "Threads takes a whole number from 1 to 64, not inf; it stays 1"},
+        {Setting::MultiPv, "99999999999", Dialect::Uci, "MultiPV takes a whole number from 1 to 32, not 99999999999; it stays 1"},
+        {Setting::SkillLevel, "abc", Dialect::Console, "skill takes a whole number from 0 to 20, not abc; it stays 20"},
+        {Setting::Evaluation, "Net", Dialect::XBoard, "Evaluation takes one of classic, net, not Net; it stays net"},
+        {Setting::Evaluation, "nnue", Dialect::Uci, "Evaluation takes one of classic, net, not nnue; it stays net"},
+        {Setting::EvalFile, std::string("a\0b", 3), Dialect::Uci,
+         "EvalFile takes text without control characters, not a\\x00b; it stays qorat.nnue"},
+        {Setting::EvalFile, "net\nsetoption", Dialect::Uci,
+         "EvalFile takes text without control characters, not net\\x0asetoption; it stays qorat.nnue"},
     };
     for (const Case& c : cases) {
         EngineSettings settings;
         bool called = false;
         settings.bind(c.setting, [&](const SettingValue&) { return called = true; });
         const std::string before = settings.optionLines(Dialect::Uci) + settings.optionLines(Dialect::XBoard);
-        EXPECT_FALSE(settings.setFromText(c.setting, c.text, c.protocol)) << c.text;
+        EXPECT_EQ(settings.setFromText(c.setting, c.text, c.protocol), c.refusal) << c.text;
         EXPECT_FALSE(called) << c.text;
         EXPECT_EQ(settings.optionLines(Dialect::Uci) + settings.optionLines(Dialect::XBoard), before) << c.text;
     }
 }
 
 TEST(EngineSettings, EachProtocolTicksABoxInItsOwnWords) {
+    // Each box starts the other way from the word's, so that a word taken shows a change and
+    // one refused shows none.
     struct Case {
         const char* text;
         Dialect protocol;
-        bool on;
+        bool taken;
+        bool word;  // the state the word means, or the other one's start when refused
     };
     const Case cases[] = {
-        {"true", Dialect::Uci, true},    {"false", Dialect::Uci, false}, {"1", Dialect::Uci, false},
-        {"TRUE", Dialect::Uci, false},   {"1", Dialect::XBoard, true},   {"0", Dialect::XBoard, false},
-        {"true", Dialect::XBoard, false}, {"", Dialect::XBoard, false},
+        {"true", Dialect::Uci, true, true},      {"false", Dialect::Uci, true, false}, {"TRUE", Dialect::Uci, true, true},
+        {"1", Dialect::Uci, false, true},        {"1", Dialect::XBoard, true, true},   {"0", Dialect::XBoard, true, false},
+        {"true", Dialect::XBoard, false, true},  {"", Dialect::XBoard, false, true},
     };
     for (const Case& c : cases) {
         EngineSettings settings;
-        // Both start the other way, so that each case shows a change.
-        settings.set(Setting::OwnBook, !c.on);
-        settings.set(Setting::Resign, !c.on);
+        settings.set(Setting::OwnBook, !c.word);
+        settings.set(Setting::Resign, !c.word);
         const Setting setting = c.protocol == Dialect::Uci ? Setting::OwnBook : Setting::Resign;
-        EXPECT_TRUE(settings.setFromText(setting, c.text, c.protocol)) << c.text;
-        EXPECT_EQ(settings.on(setting), c.on) << c.text;
+        EXPECT_EQ(settings.setFromText(setting, c.text, c.protocol).empty(), c.taken) << c.text;
+        EXPECT_EQ(settings.on(setting), c.taken ? c.word : !c.word) << c.text;
     }
 }
 
@@ -199,7 +210,7 @@ TEST(EngineSettings, AButtonIsPressedWhateverTheText) {
     EngineSettings settings;
     int presses = 0;
     settings.bind(Setting::ClearHash, [&](const SettingValue&) { return ++presses > 0; });
-    for (const char* text : {"", "true", "anything"}) EXPECT_TRUE(settings.setFromText(Setting::ClearHash, text, Dialect::Uci));
+    for (const char* text : {"", "true", "anything"}) EXPECT_EQ(settings.setFromText(Setting::ClearHash, text, Dialect::Uci), "");
     EXPECT_EQ(presses, 3);
 }
 
