@@ -1,0 +1,23 @@
+// Builds the page into dist/: the TypeScript bundled and minified by esbuild, and the static
+// files (HTML, style, board and pieces) copied beside it.
+import { build } from 'esbuild';
+import { cpSync, mkdirSync, rmSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const dist = join(here, 'dist');
+rmSync(dist, { recursive: true, force: true });
+mkdirSync(dist, { recursive: true });
+cpSync(join(here, 'public'), dist, { recursive: true });
+await build({
+  entryPoints: [join(here, 'src/main.ts')],
+  bundle: true,
+  minify: true,
+  format: 'esm',
+  target: 'es2020',
+  sourcemap: true,
+  outfile: join(dist, 'app.js'),
+  legalComments: 'eof',
+  logLevel: 'warning',
+});
