@@ -1,12 +1,13 @@
-// Builds the page into dist/: the TypeScript bundled and minified by esbuild, and the static
-// files (HTML, style, board and pieces) copied beside it.
+// Builds the page into dist/ (or the folder named by --out): the TypeScript bundled and
+// minified by esbuild, and the static files (HTML, style, board and pieces) copied beside it.
 import { build } from 'esbuild';
 import { cpSync, mkdirSync, rmSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const dist = join(here, 'dist');
+const out = process.argv.indexOf('--out');
+const dist = out > 0 ? resolve(process.argv[out + 1]) : join(here, 'dist');
 rmSync(dist, { recursive: true, force: true });
 mkdirSync(dist, { recursive: true });
 cpSync(join(here, 'public'), dist, { recursive: true });

@@ -1,0 +1,136 @@
+// The page in a real browser (Debian's chromium, headless, driven by playwright-core): playing
+// by clicks against the engine, takeback, clocks, analysis lines and arrows, FEN and PGN in
+// and out, and a game finished on the board. Exits 77 (skipped) where chromium is missing.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
+if (!existsSync(CHROMIUM)) {
+  console.log(`skipped: no chromium at ${CHROMIUM}`);
+  process.exit(77);
+}
+
+const { chromium } = await import('playwright-core');
+const { startServer } = await import('../server/server.mjs');
+
+const here = dirname(fileURLToPath(import.meta.url));
+const ENGINE = process.env.QORAT_ENGINE ?? resolve(here, '../../build/qorat');
+const WAIT = 30_000;
+// Small limits keep the engine quick on a busy machine.
+const QUERY = '?depth=2&analysisDepth=5&reviewDepth=2';
+// Red to move and mate with b0b9.
+const MATE_IN_ONE = '3k5/R8/9/9/9/9/9/9/9/1R2K4 w - - 0 1';
+
+const scratch = mkdtempSync(join(tmpdir(), 'qorat-web-browser-'));
+execFileSync(process.execPath, [join(here, '../build.mjs'), '--out', join(scratch, 'dist')], { timeout: 60_000 });
+const server = startServer({ host: '127.0.0.1', port: 0, root: join(scratch, 'dist'), engine: ENGINE });
+const { port } = await server.ready;
+const browser = await chromium.launchPersistentContext(join(scratch, 'profile'), {
+  executablePath: CHROMIUM,
+  headless: true,
+  timeout: WAIT,
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+  viewport: { width: 1100, height: 850 },
+});
+const page = browser.pages()[0] ?? (await browser.newPage());
+page.setDefaultTimeout(WAIT);
+const errors = [];
+page.on('pageerror', (error) => errors.push(error.message));
+
+test.after(async () => {
+  await browser.close();
+  await server.stop();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// Clicks the point of a square (file a-i, rank 0-9) as the board is oriented.
+async function click(square) {
+  const box = await page.locator('#board').boundingBox();
+  const flipped = await page.evaluate(() => document.querySelector('#board').classList.contains('orientation-black'));
+  let file = square.charCodeAt(0) - 97;
+  let row = 9 - Number(square[1]);
+  if (flipped) [file, row] = [8 - file, 9 - row];
+  await page.mouse.click(box.x + ((file + 0.5) * box.width) / 9, box.y + ((row + 0.5) * box.height) / 10);
+}
+
+const moveCount = () => page.locator('#moves li').count();
+const waitMoves = (n) => page.waitForFunction((count) => document.querySelectorAll('#moves li').length === count, n, { timeout: WAIT });
+
+async function move(from, to) {
+  await click(from);
+  await page.locator('square.move-dest').first().waitFor({ timeout: WAIT });
+  await click(to);
+}
+
+test('plays by clicks, the engine answers, takeback, clocks run', async () => {
+  await page.goto(`http://127.0.0.1:${port}/${QUERY}`);
+  await page.locator('cg-board piece').first().waitFor();
+  assert.equal(await page.locator('cg-board piece').count(), 32);
+  await click('h2');
+  await page.locator('square.move-dest').first().waitFor();
+  assert.equal(await page.locator('square.move-dest').count(), 12);
+  await click('e2');
+  await waitMoves(2);
+  assert.match(await page.locator('#moves li').first().innerText(), /C2=5/);
+  await page.locator('#clock-bottom.running').waitFor();
+  const before = await page.locator('#clock-bottom .time').innerText();
+  await page.waitForFunction((shown) => document.querySelector('#clock-bottom .time').textContent !== shown, before, { timeout: WAIT });
+  await move('i0', 'i1');
+  await waitMoves(4);
+  await page.click('#takeback');
+  await waitMoves(2);
+  await move('a0', 'a1');
+  await waitMoves(4);
+  assert.deepEqual(errors, []);
+});
+
+test('analysis shows lines and arrows; arrow keys step', async () => {
+  await page.click('#tabs [data-mode=analysis]');
+  await page.selectOption('#multipv', '2');
+  await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 2, null, { timeout: WAIT });
+  await page.locator('.cg-shapes line, .cg-shapes path').first().waitFor({ state: 'attached' });
+  assert.match(await page.locator('#engine-stats').innerText(), /depth \d+/);
+  await page.selectOption('#notation', 'iccs');
+  assert.match(await page.locator('#lines li').first().innerText(), /[a-i][0-9][a-i][0-9]/);
+  const current = () => page.locator('#moves li.current').getAttribute('data-ply');
+  assert.equal(await current(), '4');
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await current(), '3');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await current(), '4');
+});
+
+test('a PGN exported reads back as the same game', async () => {
+  const moves = await moveCount();
+  await page.click('#tabs [data-mode=io]');
+  await page.click('#export-pgn');
+  const pgn = await page.inputValue('#io-text');
+  assert.match(pgn, /\[Variant "xiangqi"\]/);
+  assert.match(pgn, /1\. h2e2 /);
+  await page.click('#export-fen');
+  await page.fill('#io-text', pgn);
+  await page.click('#io-load');
+  await page.waitForFunction(() => /Loaded: \d+ moves/.test(document.querySelector('#status').textContent), null, { timeout: WAIT });
+  assert.equal(await moveCount(), moves);
+});
+
+test('a pasted FEN is shown, and a game from it ends in mate with its result', async () => {
+  await page.click('#tabs [data-mode=io]');
+  await page.fill('#io-text', '9/9/9/9/9/9/9/9/9/9 w');
+  await page.click('#io-load');
+  await page.locator('#status.error').waitFor();
+  await page.fill('#io-text', MATE_IN_ONE);
+  await page.click('#io-load');
+  await page.waitForFunction(() => document.querySelectorAll('cg-board piece').length === 4, null, { timeout: WAIT });
+  await page.click('#play-from-here');
+  await move('b0', 'b9');
+  await page.locator('#result:not([hidden])').waitFor();
+  assert.match(await page.locator('#result').innerText(), /1-0.*Red mates/);
+  assert.deepEqual(errors, []);
+});
