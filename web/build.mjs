@@ -20,5 +20,7 @@ await build({
   sourcemap: true,
   outfile: join(dist, 'app.js'),
   legalComments: 'eof',
+  // The board library's licence travels with the bundle (see README.md).
+  banner: { js: '/* qorat web board. Includes chessgroundx (c) its authors, GPL-3.0-or-later; the source of this page is web/ in the qorat repository */' },
   logLevel: 'warning',
 });

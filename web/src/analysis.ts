@@ -42,6 +42,7 @@ export class Analysis {
 
   private enter() {
     this.options();
+    this.app.status('Analysing: move pieces for either side, step with ← →.');
   }
 
   restart() {

@@ -166,6 +166,7 @@ export class App {
       item.dataset.ply = String(i + 1);
       item.title = game.moves[i];
       if (i + 1 === game.cursor) item.classList.add('current');
+      if (game.mistakes.has(i)) item.classList.add('mistake');
       item.addEventListener('click', () => this.goTo(i + 1));
       list.append(item);
     }

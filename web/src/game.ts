@@ -13,6 +13,8 @@ export class Game {
   // Evaluation in centipawns from Red's side, and the engine's best move, by ply.
   evals: (number | undefined)[] = [];
   best: (string | undefined)[] = [];
+  // Moves (by index) a review found to have lost most.
+  mistakes = new Set<number>();
   result: Result | null = null;
   cursor = 0;
 
@@ -50,6 +52,7 @@ export class Game {
     this.rules.length = Math.min(this.rules.length, ply + 1);
     this.evals.length = Math.min(this.evals.length, ply + 1);
     this.best.length = Math.min(this.best.length, ply + 1);
+    for (const index of this.mistakes) if (index >= ply) this.mistakes.delete(index);
     this.cursor = Math.min(this.cursor, ply);
   }
 }

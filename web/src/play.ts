@@ -10,13 +10,19 @@ import { Colour, colourName, START_FEN } from './position.js';
 const UNTIMED_MOVETIME = 1500;
 // A draw offer is taken when the engine's own score is at most this (centipawns).
 const DRAW_ACCEPT_CP = 0;
+const DRAW_JUDGE_DEPTH = 8;
 
 export class Play {
   private thinking = false;
   private search = 0;
   // The engine's last score from its own side, for draw offers.
   private engineScore: number | undefined;
-  private playing = false;
+  // The game being played; any other game loaded onto the board (an import, a set-up) is not.
+  private live: Game | null = null;
+
+  private get playing(): boolean {
+    return this.live !== null && this.live === this.app.game;
+  }
 
   constructor(private app: App) {
     app.hooks.play = {
@@ -101,9 +107,10 @@ export class Play {
     this.applyStrength();
     app.clocks.reset(this.timeControl());
     this.engineScore = undefined;
-    this.playing = true;
+    const game = new Game(startFen);
+    this.live = game;
     app.setMode('play');
-    app.loadGame(new Game(startFen));
+    app.loadGame(game);
     // The clocks start with the first move, not while the player is still settling in.
     app.status(`New game: you play ${colourName(app.human)}.`);
   }
@@ -169,7 +176,7 @@ export class Play {
 
   private finish(result: { score: string; reason: string }) {
     this.stopThinking();
-    this.playing = false;
+    this.live = null;
     this.app.finish(result);
     this.app.status('Game over.');
   }
@@ -206,12 +213,23 @@ export class Play {
     this.finish({ score: human === 'w' ? '0-1' : '1-0', reason: `${colourName(human)} resigns` });
   }
 
-  private offerDraw() {
-    if (!this.playing || this.app.game.result) return;
+  private async offerDraw() {
+    const app = this.app;
+    const game = app.game;
+    if (!this.playing || game.result) return;
+    if (this.engineScore === undefined && !this.thinking) {
+      // Not searched yet: a short look at the position first, its score turned to the engine's side.
+      let score: number | undefined;
+      await app.engine.go(game.startFen, game.movesTo(game.end), { depth: DRAW_JUDGE_DEPTH }, (info) => {
+        if (info.score && (info.multipv ?? 1) === 1) score = info.score.mate !== undefined ? Math.sign(info.score.mate) * 10000 : info.score.cp;
+      });
+      if (score !== undefined) this.engineScore = game.position.turn === this.engineColour ? score : -score;
+      if (game !== app.game || !this.playing) return;
+    }
     if (this.engineScore !== undefined && this.engineScore <= DRAW_ACCEPT_CP) {
       this.finish({ score: '1/2-1/2', reason: 'Draw agreed' });
     } else {
-      this.app.status(this.engineScore === undefined ? 'qorat declines: it has not judged the game yet.' : 'qorat declines the draw.');
+      app.status('qorat declines the draw.');
     }
   }
 

@@ -48,12 +48,14 @@ export function setupReview(app: App, analysis: Analysis) {
         if (loss >= MARK_FROM) losses.push({ ply, loss });
       }
       losses.sort((a, b) => b.loss - a.loss);
+      game.mistakes = new Set(losses.slice(0, MARKED).map(({ ply }) => ply));
+      app.renderMoves();
       const list = $('review-list');
       list.replaceChildren();
       for (const { ply, loss } of losses.slice(0, MARKED)) {
         const item = document.createElement('li');
         const position = game.positions[ply];
-        const number = Math.floor(ply / 2) + 1;
+        const number = Math.floor((ply + (game.positions[0].turn === 'b' ? 1 : 0)) / 2) + 1;
         const best = game.best[ply];
         item.textContent = `${number}${position.turn === 'w' ? '.' : '…'} ${toWxf(position, game.moves[ply])}? lost ${(loss / 100).toFixed(1)}` +
           (best ? `; better ${toWxf(position, best)}` : '');
