@@ -78,7 +78,12 @@ export class Engine {
   // A new request ends a running search first: the page has moved on.
   enqueue(request) {
     if (request.kind === 'stop') {
-      if (this.current?.kind === 'go') this.write(['stop']);
+      // Searches not yet started are stopped as soon as they start.
+      for (const waiting of this.queue) if (waiting.kind === 'go') waiting.stopped = true;
+      if (this.current?.kind === 'go') {
+        this.current.stopped = true;
+        if (this.current.searching) this.write(['stop']);
+      }
       return;
     }
     this.queue.push(request);
@@ -128,6 +133,8 @@ export class Engine {
       if (line !== 'readyok') return;
       if (illegal) return done({ type: 'illegal', id: request.id });
       request.searching = true;
+      // Something came in while the position was being set: this search is already outdated.
+      const outdated = this.queue.length > 0 || request.stopped;
       this.lineWaiter = (answer) => {
         if (answer.startsWith('info ')) {
           const info = parseInfo(answer);
@@ -138,7 +145,7 @@ export class Engine {
           done({ type: 'bestmove', id: request.id, move, ponder: words[2] === 'ponder' ? words[3] : undefined });
         }
       };
-      this.write([request.go]);
+      this.write(outdated ? [request.go, 'stop'] : [request.go]);
     };
     this.write([...request.commands, 'isready']);
   }

@@ -50,18 +50,27 @@ export function setupEditor(app: App, onDone: () => void) {
         movable: { free: true, color: 'both', dests: new Map() },
         draggable: { deleteOnDropOff: true },
         drawable: { autoShapes: [] },
-        events: { select: (key: Key) => place(key) },
       });
     },
-    leave: () => app.board.set({ movable: { free: false }, draggable: { deleteOnDropOff: false }, events: { select: undefined } }),
+    leave: () => app.board.set({ movable: { free: false }, draggable: { deleteOnDropOff: false } }),
   };
 
-  const place = (key: Key) => {
-    if (!chosen) return;
+  // With a palette piece chosen, a press on the board places (or removes) before the board
+  // library sees it; without one, presses go on to the library, which drags pieces.
+  const place = (event: MouseEvent | TouchEvent) => {
+    if (app.mode !== 'editor' || !chosen) return;
+    const point = 'touches' in event ? event.touches[0] : event;
+    if (!point) return;
+    const key = app.board.getKeyAtDomPos([point.clientX, point.clientY]) as Key | undefined;
+    if (!key) return;
+    event.preventDefault();
+    event.stopPropagation();
     const diff = new Map([[key, chosen === 'erase' ? undefined : { ...chosen }]]);
     app.board.setPieces(diff as never);
     app.board.unselect();
   };
+  $('board').addEventListener('mousedown', place, { capture: true });
+  $('board').addEventListener('touchstart', place, { capture: true, passive: false });
 
   $('editor-start').addEventListener('click', () => setBoard(START_FEN.split(' ')[0]));
   $('editor-clear').addEventListener('click', () => setBoard('9/9/9/9/9/9/9/9/9/9'));

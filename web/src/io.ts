@@ -25,8 +25,8 @@ export function setupIo(app: App, onLoaded: () => void) {
       }
       app.game = game;
       app.showResult();
-      app.status(`Loaded: ${game.end} moves.`);
       onLoaded();
+      app.status(`Loaded: ${game.end} moves.`);
     } catch (error) {
       app.status(`Cannot load: ${(error as Error).message}.`, true);
     }

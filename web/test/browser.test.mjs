@@ -62,6 +62,9 @@ async function click(square) {
 const moveCount = () => page.locator('#moves li').count();
 const waitMoves = (n) => page.waitForFunction((count) => document.querySelectorAll('#moves li').length === count, n, { timeout: WAIT });
 
+// The board animates: pieces come and go over a few frames.
+const pieces = (n) => page.waitForFunction((count) => document.querySelectorAll('cg-board piece:not(.fading)').length === count, n, { timeout: WAIT });
+
 async function move(from, to) {
   await click(from);
   await page.locator('square.move-dest').first().waitFor({ timeout: WAIT });
@@ -70,8 +73,7 @@ async function move(from, to) {
 
 test('plays by clicks, the engine answers, takeback, clocks run', async () => {
   await page.goto(`http://127.0.0.1:${port}/${QUERY}`);
-  await page.locator('cg-board piece').first().waitFor();
-  assert.equal(await page.locator('cg-board piece').count(), 32);
+  await pieces(32);
   await click('h2');
   await page.locator('square.move-dest').first().waitFor();
   assert.equal(await page.locator('square.move-dest').count(), 12);
@@ -106,6 +108,18 @@ test('analysis shows lines and arrows; arrow keys step', async () => {
   assert.equal(await current(), '4');
 });
 
+test('a review fills the graph and lists the costly moves; a click on the graph goes there', async () => {
+  await page.click('#review');
+  await page.waitForFunction(() => document.querySelector('#status').textContent === 'Review done.', null, { timeout: WAIT });
+  assert.ok((await page.locator('#review-list li').count()) >= 1);
+  const points = (await page.locator('#graph polyline').getAttribute('points')).trim().split(' ');
+  assert.equal(points.length, (await moveCount()) + 1);
+  const box = await page.locator('#graph').boundingBox();
+  await page.mouse.click(box.x + 2, box.y + box.height / 2);
+  assert.equal(await page.locator('#moves li.current').count(), 0);
+  await page.keyboard.press('End');
+});
+
 test('a PGN exported reads back as the same game', async () => {
   const moves = await moveCount();
   await page.click('#tabs [data-mode=io]');
@@ -116,8 +130,30 @@ test('a PGN exported reads back as the same game', async () => {
   await page.click('#export-fen');
   await page.fill('#io-text', pgn);
   await page.click('#io-load');
-  await page.waitForFunction(() => /Loaded: \d+ moves/.test(document.querySelector('#status').textContent), null, { timeout: WAIT });
+  await page.waitForFunction(() => /Loaded|Cannot/.test(document.querySelector('#status').textContent), null, { timeout: WAIT });
+  assert.match(await page.locator('#status').innerText(), /Loaded: \d+ moves/);
   assert.equal(await moveCount(), moves);
+});
+
+test('a position set up on the board is analysed, an impossible one refused', async () => {
+  await page.click('#tabs [data-mode=editor]');
+  await page.click('#editor-clear');
+  await page.click('#editor-done');
+  await page.locator('#status.error').waitFor();
+  for (const [piece, square] of [['white-k', 'e0'], ['black-k', 'd9'], ['white-r', 'a8']]) {
+    await page.click(`.palette-piece.${piece}`);
+    await click(square);
+  }
+  await pieces(3);
+  await page.click('.palette-piece.erase');
+  await click('a8');
+  await pieces(2);
+  await page.click('.palette-piece.white-r');
+  await click('a7');
+  await page.click('#editor-done');
+  await page.waitForFunction(() => document.body.dataset.mode === 'analysis', null, { timeout: WAIT });
+  await page.locator('#lines li').first().waitFor();
+  await pieces(3);
 });
 
 test('a pasted FEN is shown, and a game from it ends in mate with its result', async () => {
@@ -127,7 +163,7 @@ test('a pasted FEN is shown, and a game from it ends in mate with its result', a
   await page.locator('#status.error').waitFor();
   await page.fill('#io-text', MATE_IN_ONE);
   await page.click('#io-load');
-  await page.waitForFunction(() => document.querySelectorAll('cg-board piece').length === 4, null, { timeout: WAIT });
+  await pieces(4);
   await page.click('#play-from-here');
   await move('b0', 'b9');
   await page.locator('#result:not([hidden])').waitFor();

@@ -272,3 +272,32 @@ test('stopping the server ends every engine', async () => {
   await server.stop();
   await gone(pids);
 });
+
+test('a request sent right behind an endless search is still answered', { skip: !existsSync(ENGINE) && 'no engine built' }, async () => {
+  const server = await serve();
+  const ws = connect(server.url);
+  try {
+    await ws.opened;
+    ws.ask({ type: 'go', id: 1, limits: { infinite: true } });
+    ws.ask({ type: 'rules', id: 2 });
+    assert.equal((await ws.next((m) => m.type === 'rules' && m.id === 2)).legal.length, 44);
+    await ws.next((m) => m.type === 'bestmove' && m.id === 1);
+  } finally {
+    ws.close();
+    await server.stop();
+  }
+});
+
+test('a stop sent right behind an endless search ends it', { skip: !existsSync(ENGINE) && 'no engine built' }, async () => {
+  const server = await serve();
+  const ws = connect(server.url);
+  try {
+    await ws.opened;
+    ws.ask({ type: 'go', id: 1, limits: { infinite: true } });
+    ws.ask({ type: 'stop' });
+    await ws.next((m) => m.type === 'bestmove' && m.id === 1);
+  } finally {
+    ws.close();
+    await server.stop();
+  }
+});
