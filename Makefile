@@ -35,7 +35,8 @@ play: all
 WEB_HOST ?= 127.0.0.1
 WEB_PORT ?= 8080
 
-web: all
+web: deps $(BUILD_DIR)/Makefile
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target qorat
 	cd web && npm ci --no-audit --no-fund --loglevel=error && npm run --silent build
 	node web/server/main.mjs --host $(WEB_HOST) --port $(WEB_PORT) --engine $(BUILD_DIR)/qorat
 

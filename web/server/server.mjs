@@ -135,7 +135,9 @@ export function startServer(settings) {
   async function stop() {
     for (const engine of engines) engine.close();
     for (const client of wss.clients) client.terminate();
-    await new Promise((done) => http.close(done));
+    const closed = new Promise((done) => http.close(done));
+    http.closeAllConnections();
+    await closed;
   }
 
   return { ready, stop, engines };

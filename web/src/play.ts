@@ -81,7 +81,7 @@ export class Play {
     const value = $<HTMLSelectElement>('time-control').value;
     if (value === 'untimed') return null;
     if (value === 'custom') {
-      const minutes = Math.min(300, Math.max(0.25, Number($<HTMLInputElement>('custom-minutes').value) || 5));
+      const minutes = Math.min(300, Math.max(0.1, Number($<HTMLInputElement>('custom-minutes').value) || 5));
       const increment = Math.min(120, Math.max(0, Math.floor(Number($<HTMLInputElement>('custom-increment').value) || 0)));
       return { minutes, increment };
     }

@@ -135,6 +135,21 @@ test('a PGN exported reads back as the same game', async () => {
   assert.equal(await moveCount(), moves);
 });
 
+test('a bare move list in WXF is read against the legal moves', async () => {
+  await page.click('#tabs [data-mode=io]');
+  await page.fill('#io-text', 'C2=5 H8+7 H2+3 R9+1');
+  await page.click('#io-load');
+  await page.waitForFunction(() => /Loaded|Cannot/.test(document.querySelector('#status').textContent), null, { timeout: WAIT });
+  assert.match(await page.locator('#status').innerText(), /Loaded: 4 moves/);
+  await page.click('#tabs [data-mode=io]');
+  await page.click('#export-iccs');
+  assert.equal(await page.inputValue('#io-text'), 'h2e2 h9g7 h0g2 i9i8');
+  await page.fill('#io-text', 'C2=5 C2=5 C2=5');
+  await page.click('#io-load');
+  await page.locator('#status.error').waitFor();
+  assert.match(await page.locator('#status').innerText(), /move 3 \(C2=5\) is not legal/);
+});
+
 test('a position set up on the board is analysed, an impossible one refused', async () => {
   await page.click('#tabs [data-mode=editor]');
   await page.click('#editor-clear');
@@ -154,6 +169,35 @@ test('a position set up on the board is analysed, an impossible one refused', as
   await page.waitForFunction(() => document.body.dataset.mode === 'analysis', null, { timeout: WAIT });
   await page.locator('#lines li').first().waitFor();
   await pieces(3);
+});
+
+test('a new game as Black: the board turns, the engine opens, a draw offer is answered, resigning ends it', async () => {
+  await page.click('#tabs [data-mode=play]');
+  await page.selectOption('#colour', 'b');
+  await page.click('#new-game');
+  await page.waitForFunction(() => document.querySelector('#board').classList.contains('orientation-black'), null, { timeout: WAIT });
+  await waitMoves(1);
+  await page.click('#offer-draw');
+  await page.waitForFunction(() => /declines/.test(document.querySelector('#status').textContent) || !document.querySelector('#result').hidden, null, { timeout: WAIT });
+  if (await page.locator('#result').isHidden()) {
+    await page.click('#resign');
+    assert.match(await page.locator('#result').innerText(), /1-0.*Black resigns/);
+  }
+  await page.click('#flip');
+  assert.equal(await page.evaluate(() => document.querySelector('#board').classList.contains('orientation-white')), true);
+  await page.selectOption('#colour', 'w');
+});
+
+test('a side whose clock runs out loses', async () => {
+  await page.selectOption('#time-control', 'custom');
+  await page.fill('#custom-minutes', '0.1');
+  await page.fill('#custom-increment', '0');
+  await page.click('#new-game');
+  await move('h2', 'e2');
+  await waitMoves(2);
+  await page.locator('#result:not([hidden])').waitFor({ timeout: WAIT });
+  assert.match(await page.locator('#result').innerText(), /0-1.*Red lost on time/);
+  await page.selectOption('#time-control', '3+2');
 });
 
 test('a pasted FEN is shown, and a game from it ends in mate with its result', async () => {
