@@ -2,6 +2,7 @@
 // WXF or ICCS, with depth and speed, the evaluation bar and the win/draw/loss bar.
 import { $, App, paramNumber } from './app.js';
 import { arrow } from './board.js';
+import type { DrawShape } from 'chessgroundx/draw';
 import type { Info } from './engine.js';
 import { formatScore, redCentipawns } from './game.js';
 import { writeFen } from './position.js';
@@ -99,7 +100,7 @@ export class Analysis {
     const wxf = $<HTMLSelectElement>('notation').value === 'wxf';
     const list = $('lines');
     list.replaceChildren();
-    const shapes = [];
+    const shapes: DrawShape[] = [];
     const lines = this.lines.filter(Boolean);
     lines.forEach((info, index) => {
       const item = document.createElement('li');
