@@ -121,6 +121,8 @@ export class Analysis {
   private bars(best: Info | undefined) {
     const position = this.app.game.position;
     const fill = $('eval-bar').querySelector<HTMLElement>('.fill')!;
+    // Red's share grows from Red's side of the board.
+    $('eval-bar').classList.toggle('flipped', this.app.orientation === 'b');
     const label = $('eval-bar').querySelector<HTMLElement>('.label')!;
     if (!best?.score) {
       fill.style.height = '50%';

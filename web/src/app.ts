@@ -5,7 +5,7 @@ import { createBoard, destinations, placement, toKey } from './board.js';
 import { Clocks } from './clock.js';
 import { EngineLink, Rules } from './engine.js';
 import { Game, Result } from './game.js';
-import { Colour, colourName } from './position.js';
+import { Colour } from './position.js';
 import { toWxf } from './wxf.js';
 
 export type Mode = 'play' | 'analysis' | 'editor' | 'io';
@@ -171,9 +171,5 @@ export class App {
       list.append(item);
     }
     list.querySelector('.current')?.scrollIntoView({ block: 'nearest' });
-  }
-
-  sideName(colour: Colour) {
-    return colourName(colour);
   }
 }

@@ -16,6 +16,8 @@ export class Game {
   // Moves (by index) a review found to have lost most.
   mistakes = new Set<number>();
   result: Result | null = null;
+  // Who played which side, when known (a game played here, or a PGN's tags).
+  players = { red: '?', black: '?' };
   cursor = 0;
 
   constructor(startFen: string = START_FEN) {
@@ -59,7 +61,8 @@ export class Game {
 
 // A score from the side to move's view, as centipawns from Red's (mates as large values).
 export function redCentipawns(score: { cp?: number; mate?: number }, turn: 'w' | 'b'): number {
-  const own = score.mate !== undefined ? (score.mate >= 0 ? 1 : -1) * (10000 - Math.abs(score.mate) * 10) : score.cp ?? 0;
+  // "mate 0": the side to move is mated.
+  const own = score.mate !== undefined ? (score.mate > 0 ? 1 : -1) * (10000 - Math.abs(score.mate) * 10) : score.cp ?? 0;
   return turn === 'w' ? own : -own;
 }
 

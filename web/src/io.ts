@@ -2,7 +2,7 @@
 // out to the text box or downloaded.
 import { $, App } from './app.js';
 import { Game } from './game.js';
-import { colourName, writeFen } from './position.js';
+import { writeFen } from './position.js';
 import { exportMoves, exportPgn, importGame, looksLikeFen } from './pgn.js';
 
 export function setupIo(app: App, onLoaded: () => void) {
@@ -32,11 +32,6 @@ export function setupIo(app: App, onLoaded: () => void) {
     }
   };
 
-  const players = () => ({
-    red: app.human === 'w' ? 'You' : 'qorat',
-    black: app.human === 'b' ? 'You' : 'qorat',
-  });
-
   $('io-load').addEventListener('click', () => load(text.value));
   $<HTMLInputElement>('io-file').addEventListener('change', async (event) => {
     const file = (event.target as HTMLInputElement).files?.[0];
@@ -49,16 +44,15 @@ export function setupIo(app: App, onLoaded: () => void) {
     load(text.value);
   });
   $('export-fen').addEventListener('click', () => (text.value = writeFen(app.game.position)));
-  $('export-pgn').addEventListener('click', () => (text.value = exportPgn(app.game, players())));
+  $('export-pgn').addEventListener('click', () => (text.value = exportPgn(app.game)));
   $('export-wxf').addEventListener('click', () => (text.value = exportMoves(app.game, true)));
   $('export-iccs').addEventListener('click', () => (text.value = exportMoves(app.game, false)));
   $('download-pgn').addEventListener('click', () => {
-    const blob = new Blob([exportPgn(app.game, players())], { type: 'application/x-chess-pgn' });
+    const blob = new Blob([exportPgn(app.game)], { type: 'application/x-chess-pgn' });
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
     link.download = 'qorat-game.pgn';
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   });
-  void colourName;
 }

@@ -6,7 +6,8 @@ import { Game } from './game.js';
 import { MOVE_PATTERN, START_FEN, parseFen } from './position.js';
 import { fromWxf, toWxf } from './wxf.js';
 
-export function exportPgn(game: Game, players: { red: string; black: string }): string {
+export function exportPgn(game: Game): string {
+  const players = game.players;
   const date = new Date().toISOString().slice(0, 10).replace(/-/g, '.');
   const result = game.result?.score ?? '*';
   const tags: [string, string][] = [
@@ -64,6 +65,8 @@ export async function importGame(text: string, engine: EngineLink): Promise<Game
   const position = parseFen(startFen);
   if (!position) throw new Error('the FEN tag is not a FEN');
   const game = new Game(startFen.split(/\s+/).length === 1 ? `${startFen} w` : startFen);
+  const tag = (name: string) => new RegExp(`\\[${name}\\s+"((?:[^"\\\\]|\\\\.)*)"\\]`).exec(text)?.[1].replace(/\\(.)/g, '$1');
+  game.players = { red: tag('White') ?? tag('Red') ?? '?', black: tag('Black') ?? '?' };
   for (const token of tokens) {
     const rules = await engine.rules(game.startFen, game.moves);
     if (!rules) throw new Error('no answer from the engine');

@@ -27,7 +27,7 @@ export class Play {
   constructor(private app: App) {
     app.hooks.play = {
       movable: (rules) => this.movable(rules),
-      moved: (move) => this.humanMoved(move),
+      moved: () => this.app.clocks.moved(this.app.human),
       shown: (rules) => this.shown(rules),
       enter: () => this.enter(),
       leave: () => this.leave(),
@@ -108,16 +108,12 @@ export class Play {
     app.clocks.reset(this.timeControl());
     this.engineScore = undefined;
     const game = new Game(startFen);
+    game.players = app.human === 'w' ? { red: 'You', black: 'qorat' } : { red: 'qorat', black: 'You' };
     this.live = game;
     app.setMode('play');
     app.loadGame(game);
     // The clocks start with the first move, not while the player is still settling in.
     app.status(`New game: you play ${colourName(app.human)}.`);
-  }
-
-  private humanMoved(move: string) {
-    void move;
-    this.app.clocks.moved(this.app.human);
   }
 
   // Every shown position at the end of a live game: a result ends it, else the engine may move.

@@ -133,6 +133,9 @@ test('a PGN exported reads back as the same game', async () => {
   await page.waitForFunction(() => /Loaded|Cannot/.test(document.querySelector('#status').textContent), null, { timeout: WAIT });
   assert.match(await page.locator('#status').innerText(), /Loaded: \d+ moves/);
   assert.equal(await moveCount(), moves);
+  await page.click('#tabs [data-mode=io]');
+  await page.click('#export-pgn');
+  assert.equal(await page.inputValue('#io-text'), pgn);
 });
 
 test('a bare move list in WXF is read against the legal moves', async () => {

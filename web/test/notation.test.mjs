@@ -61,7 +61,8 @@ test('FEN in and out', () => {
 test('PGN written out, with the set-up FEN and Black moving first', () => {
   const game = new n.Game();
   for (const move of ['h2e2', 'h9g7', 'h0g2']) game.play(move);
-  const pgn = n.exportPgn(game, { red: 'You', black: 'qorat' });
+  game.players = { red: 'You', black: 'qorat' };
+  const pgn = n.exportPgn(game);
   assert.match(pgn, /\[Variant "xiangqi"\]/);
   assert.match(pgn, /\[Result "\*"\]/);
   assert.doesNotMatch(pgn, /\[FEN/);
@@ -71,7 +72,8 @@ test('PGN written out, with the set-up FEN and Black moving first', () => {
   const setUp = new n.Game('3k5/R8/9/9/9/9/9/9/9/1R2K4 b - - 0 1');
   setUp.play('d9e9');
   setUp.result = { score: '1-0', reason: 'Red mates' };
-  const text = n.exportPgn(setUp, { red: 'a "b"', black: 'c' });
+  setUp.players = { red: 'a "b"', black: 'c' };
+  const text = n.exportPgn(setUp);
   assert.match(text, /\[SetUp "1"\]\n\[FEN "3k5\/R8\/9\/9\/9\/9\/9\/9\/9\/1R2K4 b - - 0 1"\]/);
   assert.match(text, /\[White "a \\"b\\""\]/);
   assert.match(text, /1\.\.\. d9e9 \{Red mates\} 1-0/);
