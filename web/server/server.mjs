@@ -24,8 +24,8 @@ export const DEFAULTS = {
   maxPages: 4,
   maxMessageBytes: 16 * 1024,
   // Messages a page may send per second on average, and in one burst.
-  messageRate: 20,
-  messageBurst: 40,
+  messageRate: 50,
+  messageBurst: 100,
 };
 
 async function serveFile(root, request, response) {
@@ -105,7 +105,12 @@ export function startServer(settings) {
       tokens = Math.min(options.messageBurst, tokens + ((now - last) / 1000) * options.messageRate);
       last = now;
       if (tokens < 1) {
-        send({ type: 'error', code: 'rate', message: 'Too many messages; this one was dropped.' });
+        // The request's id, when it has one, lets the page give up waiting for its answer.
+        let id;
+        try {
+          id = JSON.parse(data.toString('utf8')).id;
+        } catch {}
+        send({ type: 'error', code: 'rate', message: 'Too many messages; this one was dropped.', ...(Number.isInteger(id) ? { id } : {}) });
         return;
       }
       tokens--;

@@ -13,6 +13,8 @@ export interface Limits {
 }
 export interface Options { skill?: number; limitStrength?: boolean; elo?: number; multipv?: number; wdl?: boolean }
 
+const SENDS_PER_SECOND = 40;
+
 type Pending = { resolve: (value: any) => void; onInfo?: (info: Info) => void };
 
 export class EngineLink {
@@ -39,6 +41,8 @@ export class EngineLink {
   private receive(message: any) {
     if (message.type === 'error') {
       this.onError(message.message);
+      this.pending.get(message.id)?.resolve(null);
+      this.pending.delete(message.id);
       return;
     }
     const waiting = this.pending.get(message.id);
@@ -50,9 +54,20 @@ export class EngineLink {
     }
   }
 
-  private async send(message: object) {
-    await this.opened;
-    this.socket.send(JSON.stringify(message));
+  // Kept under the server's rate limit (50 a second): a long import asks once per move.
+  private recent: number[] = [];
+  private paced: Promise<void> = Promise.resolve();
+
+  private send(message: object): Promise<void> {
+    this.paced = this.paced.then(async () => {
+      await this.opened;
+      const now = performance.now();
+      this.recent = this.recent.filter((time) => now - time < 1000);
+      if (this.recent.length >= SENDS_PER_SECOND) await new Promise((r) => setTimeout(r, 1000 - (now - this.recent[0]) + 5));
+      this.recent.push(performance.now());
+      this.socket.send(JSON.stringify(message));
+    });
+    return this.paced;
   }
 
   private request(message: object, onInfo?: (info: Info) => void): Promise<any> {

@@ -147,6 +147,14 @@ test('a bare move list in WXF is read against the legal moves', async () => {
   await page.click('#tabs [data-mode=io]');
   await page.click('#export-iccs');
   assert.equal(await page.inputValue('#io-text'), 'h2e2 h9g7 h0g2 i9i8');
+  // A long game read in asks the engine once a move, paced under the server's rate limit.
+  const shuffle = ['h0g2', 'h9g7', 'g2h0', 'g7h9'];
+  const long = Array.from({ length: 160 }, (_, i) => shuffle[i % 4]).join(' ');
+  await page.fill('#io-text', long);
+  await page.click('#io-load');
+  await page.waitForFunction(() => /Loaded: 160|Cannot/.test(document.querySelector('#status').textContent), null, { timeout: WAIT });
+  assert.match(await page.locator('#status').innerText(), /Loaded: 160 moves/);
+  await page.click('#tabs [data-mode=io]');
   await page.fill('#io-text', 'C2=5 C2=5 C2=5');
   await page.click('#io-load');
   await page.locator('#status.error').waitFor();

@@ -208,7 +208,9 @@ test('too many messages at once are dropped with a message', async () => {
   try {
     await ws.opened;
     for (let i = 0; i < 20; i++) ws.ask({ type: 'rules', id: i });
-    assert.equal((await ws.next((m) => m.type === 'error')).code, 'rate');
+    const dropped = await ws.next((m) => m.type === 'error');
+    assert.equal(dropped.code, 'rate');
+    assert.ok(dropped.id >= 5, 'the dropped request is named, so that its page stops waiting');
   } finally {
     ws.close();
     await server.stop();
