@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -136,6 +136,18 @@ test('a PGN exported reads back as the same game', async () => {
   await page.click('#tabs [data-mode=io]');
   await page.click('#export-pgn');
   assert.equal(await page.inputValue('#io-text'), pgn);
+
+  // The same through files: downloaded, then opened.
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: WAIT }), page.click('#download-pgn')]);
+  const saved = join(scratch, 'saved.pgn');
+  await download.saveAs(saved);
+  assert.equal(readFileSync(saved, 'utf8'), pgn);
+  await page.fill('#io-text', MATE_IN_ONE);
+  await page.click('#io-load');
+  await waitMoves(0);
+  await page.click('#tabs [data-mode=io]');
+  await page.setInputFiles('#io-file', saved);
+  await waitMoves(moves);
 });
 
 test('a bare move list in WXF is read against the legal moves', async () => {
