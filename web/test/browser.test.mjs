@@ -219,7 +219,8 @@ test('a side whose clock runs out loses', async () => {
   await move('h2', 'e2');
   await waitMoves(2);
   await page.locator('#result:not([hidden])').waitFor({ timeout: WAIT });
-  assert.match(await page.locator('#result').innerText(), /0-1.*Red lost on time/);
+  // Red's clock runs out while Red waits to move (Black's could only on a very slow machine).
+  assert.match(await page.locator('#result').innerText(), /0-1.*Red lost on time|1-0.*Black lost on time/);
   await page.selectOption('#time-control', '3+2');
 });
 

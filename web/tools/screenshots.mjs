@@ -20,7 +20,7 @@ const browser = await chromium.launchPersistentContext(profile, {
 try {
   const page = browser.pages()[0] ?? (await browser.newPage());
   page.setDefaultTimeout(30_000);
-  await page.goto(`http://127.0.0.1:${port}/?depth=6&analysisDepth=14`);
+  await page.goto(`http://127.0.0.1:${port}/?depth=6&analysisDepth=14&reviewDepth=8`);
   const click = async (square) => {
     const box = await page.locator('#board').boundingBox();
     await page.mouse.click(box.x + ((square.charCodeAt(0) - 97 + 0.5) * box.width) / 9, box.y + ((9 - Number(square[1]) + 0.5) * box.height) / 10);
@@ -34,7 +34,10 @@ try {
   await click('b2');
   await page.waitForTimeout(1500);
   await page.screenshot({ path: join(docs, 'web-play.png') });
+  await click('b2');
   await page.click('#tabs [data-mode=analysis]');
+  await page.click('#review');
+  await page.waitForFunction(() => document.querySelector('#status').textContent === 'Review done.', null, { timeout: 120_000 });
   await page.waitForFunction(() => /depth 14/.test(document.querySelector('#engine-stats').textContent), null, { timeout: 120_000 });
   await page.waitForTimeout(300);
   await page.screenshot({ path: join(docs, 'web-analysis.png') });
