@@ -22,6 +22,7 @@ export class EngineLink {
   private nextId = 1;
   private pending = new Map<number, Pending>();
   private opened: Promise<void>;
+  private refused = false;
   onError: (message: string) => void = () => {};
 
   constructor(url: string) {
@@ -32,7 +33,8 @@ export class EngineLink {
     });
     this.socket.addEventListener('message', (event) => this.receive(JSON.parse(String(event.data))));
     this.socket.addEventListener('close', (event) => {
-      if (event.code !== 1000) this.onError(event.reason ? `Connection closed: ${event.reason}` : 'Connection to the server lost.');
+      // The server's own message, when it sent one, says more than the close code.
+      if (event.code !== 1000 && !this.refused) this.onError(event.reason ? `Connection closed: ${event.reason}` : 'Connection to the server lost.');
       for (const [, waiting] of this.pending) waiting.resolve(null);
       this.pending.clear();
     });
@@ -40,6 +42,7 @@ export class EngineLink {
 
   private receive(message: any) {
     if (message.type === 'error') {
+      if (message.code === 'busy') this.refused = true;
       this.onError(message.message);
       this.pending.get(message.id)?.resolve(null);
       this.pending.delete(message.id);

@@ -179,7 +179,7 @@ export class Play {
 
   private flagged(colour: Colour) {
     if (!this.playing) return;
-    this.finish({ score: colour === 'w' ? '0-1' : '1-0', reason: `${colourName(colour)} lost on time` });
+    this.finish({ score: colour === 'w' ? '0-1' : '1-0', reason: `${colourName(colour)} runs out of time` });
   }
 
   private takeback() {

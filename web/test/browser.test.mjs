@@ -28,7 +28,7 @@ const MATE_IN_ONE = '3k5/R8/9/9/9/9/9/9/9/1R2K4 w - - 0 1';
 
 const scratch = mkdtempSync(join(tmpdir(), 'qorat-web-browser-'));
 execFileSync(process.execPath, [join(here, '../build.mjs'), '--out', join(scratch, 'dist')], { timeout: 60_000 });
-const server = startServer({ host: '127.0.0.1', port: 0, root: join(scratch, 'dist'), engine: ENGINE });
+const server = startServer({ host: '127.0.0.1', port: 0, root: join(scratch, 'dist'), engine: ENGINE, maxPages: 2 });
 const { port } = await server.ready;
 const browser = await chromium.launchPersistentContext(join(scratch, 'profile'), {
   executablePath: CHROMIUM,
@@ -220,7 +220,7 @@ test('a side whose clock runs out loses', async () => {
   await waitMoves(2);
   await page.locator('#result:not([hidden])').waitFor({ timeout: WAIT });
   // Red's clock runs out while Red waits to move (Black's could only on a very slow machine).
-  assert.match(await page.locator('#result').innerText(), /0-1.*Red lost on time|1-0.*Black lost on time/);
+  assert.match(await page.locator('#result').innerText(), /0-1.*Red runs out of time|1-0.*Black runs out of time/);
   await page.selectOption('#time-control', '3+2');
 });
 
@@ -237,4 +237,20 @@ test('a pasted FEN is shown, and a game from it ends in mate with its result', a
   await page.locator('#result:not([hidden])').waitFor();
   assert.match(await page.locator('#result').innerText(), /1-0.*Red mates/);
   assert.deepEqual(errors, []);
+});
+
+test('the page past the cap is told why it has no engine', async () => {
+  const second = await browser.newPage();
+  const third = await browser.newPage();
+  try {
+    await second.goto(`http://127.0.0.1:${port}/${QUERY}`);
+    // Connected once its engine has answered the first question.
+    await second.waitForFunction(() => window.qorat.app.game.rules[0] !== undefined, null, { timeout: WAIT });
+    await third.goto(`http://127.0.0.1:${port}/${QUERY}`);
+    await third.waitForFunction(() => /limit/.test(document.querySelector('#status').textContent), null, { timeout: WAIT });
+    assert.match(await third.locator('#status').innerText(), /already serves 2 pages/);
+  } finally {
+    await second.close();
+    await third.close();
+  }
 });
