@@ -48,6 +48,19 @@ async function serveFile(root, request, response) {
   }
 }
 
+const LOOPBACK = ['127.0.0.1', 'localhost', '::1', '[::1]'];
+
+// On a loopback address the Host must name it too: a site whose name is made to point at
+// 127.0.0.1 (DNS rebinding) is then still another host.
+function loopbackHost(request, options) {
+  if (!LOOPBACK.includes(options.host)) return true;
+  try {
+    return LOOPBACK.includes(new URL(`http://${request.headers.host}`).hostname);
+  } catch {
+    return false;
+  }
+}
+
 // A page on another site must not drive the engine through the visitor's browser.
 function sameOrigin(request) {
   const origin = request.headers.origin;
@@ -70,7 +83,7 @@ export function startServer(settings) {
   let pages = 0;
 
   http.on('upgrade', (request, socket, head) => {
-    if (new URL(request.url, 'http://x').pathname !== '/engine' || !sameOrigin(request)) {
+    if (new URL(request.url, 'http://x').pathname !== '/engine' || !sameOrigin(request) || !loopbackHost(request, options)) {
       socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
       return;
     }
@@ -121,8 +134,9 @@ export function startServer(settings) {
       try {
         engine.enqueue(parseMessage(data.toString('utf8')));
       } catch (error) {
-        if (!(error instanceof Refusal)) throw error;
-        send({ type: 'error', code: 'refused', message: error.message });
+        // Whatever a page sends, the server goes on serving the others.
+        if (!(error instanceof Refusal)) console.error(`error: ${error.stack ?? error}`);
+        send({ type: 'error', code: 'refused', message: error instanceof Refusal ? error.message : 'message not understood' });
       }
     });
     ws.on('close', () => {

@@ -1,6 +1,6 @@
 // The game record: its starting FEN, its moves, the positions they lead to, what the rules
 // said at each, the evaluations found, and how it ended.
-import { applyMove, parseFen, Position, START_FEN } from './position.js';
+import { applyMove, parseFen, Position, START_FEN, writeFen } from './position.js';
 import type { Rules } from './engine.js';
 
 export interface Result { score: string; reason: string }
@@ -23,7 +23,8 @@ export class Game {
   constructor(startFen: string = START_FEN) {
     const position = parseFen(startFen);
     if (!position) throw new Error('not a FEN');
-    this.startFen = startFen;
+    // Written again in the letters and side names the engine takes (N/B, w/b).
+    this.startFen = writeFen(position);
     this.positions = [position];
   }
 

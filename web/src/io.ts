@@ -14,10 +14,9 @@ export function setupIo(app: App, onLoaded: () => void) {
     try {
       let game: Game;
       if (looksLikeFen(trimmed)) {
-        const fen = trimmed.split(/\s+/).length === 1 ? `${trimmed} w` : trimmed;
-        const rules = await app.engine.rules(fen, []);
+        game = new Game(trimmed);
+        const rules = await app.engine.rules(game.startFen, []);
         if (!rules || rules.illegal) throw new Error('the engine refuses this position');
-        game = new Game(fen);
         game.rules[0] = rules;
       } else {
         game = await importGame(trimmed, app.engine);

@@ -64,7 +64,7 @@ export async function importGame(text: string, engine: EngineLink): Promise<Game
     .filter((token) => token && !/^(1-0|0-1|1\/2-1\/2|\*|\$\d+|\d+\.*|…)$/.test(token));
   const position = parseFen(startFen);
   if (!position) throw new Error('the FEN tag is not a FEN');
-  const game = new Game(startFen.split(/\s+/).length === 1 ? `${startFen} w` : startFen);
+  const game = new Game(startFen);
   const tag = (name: string) => new RegExp(`\\[${name}\\s+"((?:[^"\\\\]|\\\\.)*)"\\]`).exec(text)?.[1].replace(/\\(.)/g, '$1');
   game.players = { red: tag('White') ?? tag('Red') ?? '?', black: tag('Black') ?? '?' };
   for (const token of tokens) {

@@ -54,6 +54,9 @@ test('FEN in and out', () => {
   for (const bad of ['', 'rnbakabnr/9 w', '10/9/9/9/9/9/9/9/9/9 w', 'xnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w', `${n.START_FEN.split(' ')[0]} x`]) {
     assert.equal(n.parseFen(bad), null, bad);
   }
+  // Games keep their FEN in the engine's letters and side names.
+  assert.equal(new n.Game('rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RHEAKAEHR r').startFen, n.START_FEN);
+  assert.throws(() => new n.Game('not a fen'));
   assert.equal(n.looksLikeFen(n.START_FEN), true);
   assert.equal(n.looksLikeFen('1. h2e2 h9g7'), false);
 });

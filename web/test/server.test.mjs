@@ -258,6 +258,9 @@ test('a page from another site may not open an engine', async () => {
   const server = await serve({ engine: FAKE });
   const ws = connect(server.url, { Origin: 'http://evil.example' });
   await assert.rejects(ws.opened);
+  const port = new URL(server.url).port;
+  const rebound = connect(server.url, { Host: `evil.example:${port}`, Origin: `http://evil.example:${port}` });
+  await assert.rejects(rebound.opened);
   assert.equal(server.engines.size, 0);
   const response = await fetch(`${server.http}/../../etc/passwd`);
   assert.notEqual(response.status, 200);
