@@ -65,13 +65,28 @@ const waitMoves = (n) => page.waitForFunction((count) => document.querySelectorA
 // The board animates: pieces come and go over a few frames.
 const pieces = (n) => page.waitForFunction((count) => document.querySelectorAll('cg-board piece:not(.fading)').length === count, n, { timeout: WAIT });
 
+async function point(square) {
+  const box = await page.locator('#board').boundingBox();
+  return [box.x + ((square.charCodeAt(0) - 97 + 0.5) * box.width) / 9, box.y + ((9 - Number(square[1]) + 0.5) * box.height) / 10];
+}
+
+async function drag(from, to) {
+  const [x0, y0] = await point(from);
+  const [x1, y1] = await point(to);
+  await page.mouse.move(x0, y0);
+  await page.mouse.down();
+  await page.mouse.move((x0 + x1) / 2, (y0 + y1) / 2, { steps: 4 });
+  await page.mouse.move(x1, y1, { steps: 4 });
+  await page.mouse.up();
+}
+
 async function move(from, to) {
   await click(from);
   await page.locator('square.move-dest').first().waitFor({ timeout: WAIT });
   await click(to);
 }
 
-test('plays by clicks, the engine answers, takeback, clocks run', async () => {
+test('plays by clicks and drags, the engine answers, takeback, clocks run', async () => {
   await page.goto(`http://127.0.0.1:${port}/${QUERY}`);
   await pieces(32);
   await click('h2');
@@ -87,8 +102,9 @@ test('plays by clicks, the engine answers, takeback, clocks run', async () => {
   await waitMoves(4);
   await page.click('#takeback');
   await waitMoves(2);
-  await move('a0', 'a1');
+  await drag('a0', 'a1');
   await waitMoves(4);
+  assert.match(await page.locator('#moves li').nth(2).innerText(), /R9\+1/);
   assert.deepEqual(errors, []);
 });
 
