@@ -19,6 +19,7 @@ const INK = { red: '#c0161d', black: '#1d1d1d' };
 function piece(colour, letter) {
   const ink = INK[colour];
   return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+<!-- A ${colour} ${letter} piece for the browser board, drawn by web/tools/draw-art.mjs. -->
 <defs><radialGradient id="g" cx="40%" cy="35%" r="70%"><stop offset="0" stop-color="#fbf1d9"/><stop offset="1" stop-color="#e2c48f"/></radialGradient></defs>
 <circle cx="50" cy="52" r="45" fill="#7a5a2c" opacity="0.45"/>
 <circle cx="50" cy="50" r="45" fill="url(#g)" stroke="#6b4a1c" stroke-width="2"/>
@@ -62,6 +63,7 @@ function board() {
   for (const rank of [2, 7]) for (const file of [1, 7]) mark(file, rank);
   for (const rank of [3, 6]) for (const file of [0, 2, 4, 6, 8]) mark(file, rank);
   return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 900 1000">
+<!-- The browser board's board, river and palaces, drawn by web/tools/draw-art.mjs. -->
 <rect width="900" height="1000" fill="#e9c88b"/>
 <rect x="44" y="44" width="812" height="912" fill="none" stroke="#5b3a12" stroke-width="5"/>
 <path d="${lines.join('')}" stroke="#5b3a12" stroke-width="3" fill="none"/>
