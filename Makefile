@@ -8,12 +8,12 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = fen move_text input_line book
 
-.PHONY: all play test perft bench install fuzz lint clean deps
+.PHONY: all play web test perft bench install fuzz lint clean deps
 .DEFAULT_GOAL := all
 
 # What the build needs, and for "make test" what the tests need too, installed with apt-get
 # where missing (a quick look and nothing more when all is there). Runs once per make.
-DEPS_FOR = $(if $(filter test,$(MAKECMDGOALS)),test,build)
+DEPS_FOR = $(if $(filter test,$(MAKECMDGOALS)),test,$(if $(filter web,$(MAKECMDGOALS)),web,build))
 
 deps:
 	@bash tools/ensure_deps.sh $(DEPS_FOR)
@@ -31,6 +31,16 @@ $(TEST_BUILD_DIR)/Makefile: | deps
 play: deps $(BUILD_DIR)/Makefile
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target qorat
 	./$(BUILD_DIR)/qorat
+
+# The browser board (web/): its packages as locked, the page built, and the server on
+# WEB_HOST:WEB_PORT giving each page its own engine; Ctrl-C stops it and every engine.
+WEB_HOST ?= 127.0.0.1
+WEB_PORT ?= 8080
+
+web: deps $(BUILD_DIR)/Makefile
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target qorat
+	cd web && npm ci --no-audit --no-fund --loglevel=error && npm run --silent build
+	node web/server/main.mjs --host $(WEB_HOST) --port $(WEB_PORT) --engine $(BUILD_DIR)/qorat
 
 perft: all
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Checks what building (and with "test", testing) qorat needs, and installs what is missing
 # from Debian's packages when it may: as root, or through sudo without a password.
-# Usage: tools/ensure_deps.sh [build|test]   (default build)
+# Usage: tools/ensure_deps.sh [build|web|test]   (default build)
 #   build: cmake 3.20 or newer, a C++20 compiler ($CXX, else g++), make
+#   web:   the same, and Node.js with npm (the browser board's build and server)
 #   test:  the same, and GoogleTest (libgtest-dev), python3, Debian's numpy, scipy,
 #          distributed (Dask's scheduler, on which matches and data runs play) and torch
-#          (the learned evaluation's trainer), and fairy-stockfish (the matches' referee)
+#          (the learned evaluation's trainer), fairy-stockfish (the matches' referee),
+#          chromium (the browser board's tests), and the board's npm packages (npm ci in web/)
 # Google Benchmark (libbenchmark-dev) is optional and never asked for. When nothing is
 # missing it only looks, and says nothing; otherwise it runs apt-get update and
 # apt-get install, or stops with one line saying what to install.
@@ -13,8 +15,8 @@ set -uo pipefail
 
 mode=${1:-build}
 case $mode in
-  build|test) ;;
-  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+  build|web|test) ;;
+  *) echo "usage: $0 [build|web|test]" >&2; exit 2 ;;
 esac
 
 cxx=${CXX:-g++}
@@ -50,6 +52,10 @@ check() {
   cmake_ok || { missing+=(cmake); why+=("cmake 3.20 or newer"); }
   cxx20_ok || { missing+=(g++); why+=("a C++20 compiler ($cxx)"); }
   command -v make >/dev/null 2>&1 || { missing+=(make); why+=(make); }
+  if [[ $mode == web || $mode == test ]]; then
+    command -v node >/dev/null 2>&1 || { missing+=(nodejs); why+=("Node.js"); }
+    command -v npm >/dev/null 2>&1 || { missing+=(npm); why+=(npm); }
+  fi
   if [[ $mode == test ]]; then
     gtest_ok || { missing+=(libgtest-dev); why+=(GoogleTest); }
     command -v python3 >/dev/null 2>&1 || { missing+=(python3); why+=(python3); }
@@ -65,11 +71,30 @@ check() {
     # The referee of every match, also of the tests that play them on a cluster.
     [[ -x /usr/games/fairy-stockfish ]] || command -v fairy-stockfish >/dev/null 2>&1 ||
       { missing+=(fairy-stockfish); why+=(fairy-stockfish); }
+    # The browser board's tests drive Debian's chromium; no browser is downloaded.
+    [[ -x /usr/bin/chromium ]] || { missing+=(chromium); why+=(chromium); }
   fi
   [[ ${#missing[@]} -eq 0 ]]
 }
 
-check && exit 0
+# The browser board's tests need its npm packages as locked: npm ci, only when they are
+# missing or older than the lock file.
+web_packages() {
+  [[ $mode == test ]] || return 0
+  local web
+  web="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/web"
+  [[ -f $web/package-lock.json ]] || return 0
+  if [[ ! -f $web/node_modules/.package-lock.json || $web/package-lock.json -nt $web/node_modules/.package-lock.json ]]; then
+    echo "installing the browser board's npm packages (npm ci in web/)"
+    (cd "$web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) ||
+      { echo "error: npm ci in web/ failed" >&2; exit 1; }
+  fi
+}
+
+if check; then
+  web_packages
+  exit 0
+fi
 
 joined() { local out; out=$(printf '%s, ' "$@"); echo "${out%, }"; }
 
@@ -99,3 +124,5 @@ if ! check; then
   echo "error: still missing after apt-get install: $(joined "${why[@]}")" >&2
   exit 1
 fi
+
+web_packages
