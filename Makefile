@@ -25,7 +25,8 @@ $(BUILD_DIR)/Makefile: | deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQORAT_BENCHMARKS=ON
 
 $(TEST_BUILD_DIR)/Makefile: | deps
-	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORAT_SANITIZE=ON -DQORAT_TESTS=ON
+	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORAT_SANITIZE=ON -DQORAT_TESTS=ON \
+	  -DQORAT_WEB_ENGINE=$(abspath $(BUILD_DIR))/qorat
 
 # A game needs the program alone, not the tools and benchmarks "all" builds.
 play: deps $(BUILD_DIR)/Makefile
