@@ -86,6 +86,8 @@ private:
     void adoptPending();
     Bucket& bucketOf(const Board& board) const;
     static std::uint32_t checkOf(const Board& board) { return static_cast<std::uint32_t>(board.key2()); }
+    // What an entry is worth keeping when a new one needs its place: deep and recent is worth most.
+    int worth(const TableEntry& entry) const;
 
     BucketArray buckets;
     std::size_t bucketCount = 0;
