@@ -8,12 +8,12 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = fen move_text input_line book
 
-.PHONY: all play web test perft bench install fuzz lint clean deps
+.PHONY: all play web test tsan perft bench install fuzz lint clean deps
 .DEFAULT_GOAL := all
 
 # What the build needs, and for "make test" what the tests need too, installed with apt-get
 # where missing (a quick look and nothing more when all is there). Runs once per make.
-DEPS_FOR = $(if $(filter test,$(MAKECMDGOALS)),test,$(if $(filter web,$(MAKECMDGOALS)),web,build))
+DEPS_FOR = $(if $(filter test tsan,$(MAKECMDGOALS)),test,$(if $(filter web,$(MAKECMDGOALS)),web,build))
 
 deps:
 	@bash tools/ensure_deps.sh $(DEPS_FOR)
@@ -51,6 +51,26 @@ test: deps all $(TEST_BUILD_DIR)/Makefile
 	cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
 	cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+TSAN_BUILD_DIR ?= build-tsan
+TSAN_LABELS = search|e2e
+# Left out: tests that hold a program several times slower than usual to a time: answers
+# within a second, a depth within the default clock, or the first lines of a new search not
+# written before the answer to a ping sent with the command that starts it.
+TSAN_SKIPPED = ^BadInput\.|^XBoardEngine\.(AnalysisFollowsTheBoard|ExcludedMovesAreNotAnalysed|PondersOnTheExpectedReply|SettingsChangedWhileThinkingWaitForTheMove)$$
+
+# The tests whose code runs threads, the search's own and those of the whole program, on a
+# ThreadSanitizer build of their own; the suppressions let only the table's lock-free entries be.
+# One test at a time, as they run slowly and some wait on the program. The races found are
+# shown after the tests, from the reports each process wrote.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORAT_TESTS=ON -DQORAT_TSAN=ON
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target search_tests e2e_tests
+	rm -f $(TSAN_BUILD_DIR)/tsan-reports/report.*
+	cd $(TSAN_BUILD_DIR) && ctest --output-on-failure -L '^($(TSAN_LABELS))$$' -E '$(TSAN_SKIPPED)' || \
+	  { cat tsan-reports/report.* 2>/dev/null; exit 1; }
+	@! ls $(TSAN_BUILD_DIR)/tsan-reports/report.* 2>/dev/null || \
+	  { cat $(TSAN_BUILD_DIR)/tsan-reports/report.*; echo "ThreadSanitizer reported the races above"; exit 1; }
+
 # The program is configured for the prefix it is installed under, so that it finds its book there,
 # and its net, which ships once a trained one lies at the repository root.
 install:
@@ -86,4 +106,4 @@ lint:
 	  --inline-suppr -I src $(LINT_SOURCES)
 
 clean:
-	rm -rf $(LINT_BUILD_DIR)  $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(LINT_BUILD_DIR)  $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR) $(TSAN_BUILD_DIR)

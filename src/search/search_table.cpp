@@ -88,6 +88,12 @@ SearchTable::Bucket& SearchTable::bucketOf(const Board& board) const {
     return buckets[static_cast<std::size_t>((static_cast<unsigned __int128>(key) * bucketCount) >> 64)];
 }
 
+int SearchTable::worth(const TableEntry& entry) const {
+    // Its depth, less some for each search of age.
+    const int age = static_cast<std::uint8_t>(generation8 - (entry.genBound & ~7)) / GenerationStep;
+    return entry.depth8 - AgeWeight * age;
+}
+
 TableEntry* SearchTable::probe(const Board& board, bool& found) {
     Bucket& bucket = bucketOf(board);
     const std::uint32_t check = checkOf(board);
@@ -98,12 +104,8 @@ TableEntry* SearchTable::probe(const Board& board, bool& found) {
         }
     }
     found = false;
-    // The entry to give up: the shallowest, counting each search of age as some depth.
+    // The entry to give up: the one worth least.
     TableEntry* victim = &bucket.entries[0];
-    auto worth = [this](const TableEntry& e) {
-        const int age = static_cast<std::uint8_t>(generation8 - (e.genBound & ~7)) / GenerationStep;
-        return e.depth8 - AgeWeight * age;
-    };
     for (TableEntry& entry : bucket.entries)
         if (worth(entry) < worth(*victim)) victim = &entry;
     return victim;

@@ -62,9 +62,8 @@ public:
     // The entry for the position, or null; found or not, where stores for it go.
     TableEntry* probe(const Board& board, bool& found);
     // A copy of the entry that probe found, for the search to weigh. Threads read and write
-    // entries without locks, each of them only here, in probe and in save: a torn copy
-    // costs at most what a key collision would, as its move is played only once it is found
-    // legal.
+    // entries without locks, and only through the table's own functions: a torn copy costs at
+    // most what a key collision would, as its move is played only once it is found legal.
     static TableEntry read(const TableEntry* entry) { return *entry; }
     void save(TableEntry* entry, const Board& board, int score, TableBound bound, int depth, std::uint16_t move, int eval,
               bool principal);
@@ -86,6 +85,8 @@ private:
     void adoptPending();
     Bucket& bucketOf(const Board& board) const;
     static std::uint32_t checkOf(const Board& board) { return static_cast<std::uint32_t>(board.key2()); }
+    // What an entry is worth keeping when a new one needs its place: deep and recent is worth most.
+    int worth(const TableEntry& entry) const;
 
     BucketArray buckets;
     std::size_t bucketCount = 0;

@@ -43,11 +43,15 @@ namespace {
 
 // Makes larger allocations fail: the sanitizers' allocator is told so, since it reserves
 // far more address space than any limit on it would allow; a plain build gets a limit on it.
+// Each sanitizer reads its own variable, and keeps what it was given there.
 void limitMemory(int megabytes) {
 #ifdef QORAT_SANITIZED_PROGRAM
-    std::string settings = "allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(megabytes);
-    if (const char* given = std::getenv("ASAN_OPTIONS")) settings = std::string(given) + ":" + settings;
-    setenv("ASAN_OPTIONS", settings.c_str(), 1);
+    const std::string limit = "allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(megabytes);
+    for (const char* variable : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+        std::string settings = limit;
+        if (const char* given = std::getenv(variable)) settings = std::string(given) + ":" + settings;
+        setenv(variable, settings.c_str(), 1);
+    }
 #else
     const rlim_t bytes = static_cast<rlim_t>(megabytes) << 20;
     const rlimit limit{bytes, bytes};
