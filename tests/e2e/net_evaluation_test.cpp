@@ -72,6 +72,30 @@ TEST(ChoosingTheNet, UciSearchesWithTheNetOfItsFile) {
         << byNet;
 }
 
+TEST(ChoosingTheNet, AProgramCopiedAloneToAnEmptyFolderPlaysWithItsNetBuiltIn) {
+    // The same search, move and nodes, as the program given the net's file, which it says is
+    // the same net by its checksum.
+    const std::string folder = bookFreeDirectory() + "/alone";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(QORAT_BINARY, folder + "/qorat", std::filesystem::copy_options::overwrite_existing);
+    const auto search = [&](const std::string& lines) {
+        Session session({"-uci"}, folder, false, 0, folder + "/qorat");
+        session.send(lines + "position startpos moves h2e2\ngo depth 6\n");
+        EXPECT_TRUE(session.waitForOutput("bestmove ", 60s));
+        session.finish();
+        return session.rawOut();
+    };
+    const std::string alone = search("");
+    const std::string given = search("setoption name EvalFile value " QORAT_SOURCE_DIR "/qorat.nnue\n");
+    const std::string told = "info string Evaluation: net built in, checksum ";
+    ASSERT_NE(alone.find(told), std::string::npos) << alone;
+    const std::string checksum = alone.substr(alone.find(told) + told.size(), 16);
+    EXPECT_NE(given.find("info string Evaluation: net " QORAT_SOURCE_DIR "/qorat.nnue, checksum " + checksum), std::string::npos)
+        << given;
+    EXPECT_EQ(lastField(alone, "bestmove", "bestmove"), lastField(given, "bestmove", "bestmove"));
+    EXPECT_EQ(lastField(alone, "info depth 6 ", "nodes"), lastField(given, "info depth 6 ", "nodes"));
+}
+
 TEST(ChoosingTheNet, ANetFileWhereTheProgramLooksIsInUseFromTheStart) {
     const std::string folder = bookFreeDirectory() + "/net-found";
     std::filesystem::create_directories(folder);

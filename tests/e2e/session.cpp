@@ -62,7 +62,7 @@ void limitMemory(int megabytes) {
 }  // namespace
 
 Session::Session(const std::vector<std::string>& args, const std::string& directory, bool nonBlockingInput,
-                 int memoryLimitMegabytes) {
+                 int memoryLimitMegabytes, const std::string& program) {
     int in[2], out[2], err[2];
     makePipe(in);
     makePipe(out);
@@ -77,7 +77,7 @@ Session::Session(const std::vector<std::string>& args, const std::string& direct
         if (memoryLimitMegabytes > 0) limitMemory(memoryLimitMegabytes);
         if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
-        std::string binary = QORAT_BINARY;
+        std::string binary = program;
         argv.push_back(binary.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies) argv.push_back(a.data());

@@ -17,8 +17,9 @@ public:
     // Starts the program with these arguments in the given working directory; its standard
     // input is set non-blocking when asked, as some parents leave it. With a memory limit,
     // the program cannot have an allocation of more than that many megabytes.
+    // The program is the build's own unless another is named.
     Session(const std::vector<std::string>& args, const std::string& directory, bool nonBlockingInput = false,
-            int memoryLimitMegabytes = 0);
+            int memoryLimitMegabytes = 0, const std::string& program = QORAT_BINARY);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

@@ -201,6 +201,51 @@ TEST(Uci, RulesTellTheLegalMovesTheCheckAndTheResult) {
     EXPECT_EQ(told, expected) << run.out;
 }
 
+TEST(Uci, ACutSearchEndsOnALineThatLeadsWithItsMove) {
+    // However a search ends (a node or time limit, a stop, a level's choice among its lines),
+    // the last line shown leads with the move given; a long one tells its root move as it goes.
+    struct Case {
+        const char* setup;
+        const char* go;
+        int stopAfterMilliseconds;
+    };
+    const Case cases[] = {
+        {"", "go nodes 3000", 0},
+        {"", "go movetime 1500", 0},
+        {"", "go infinite", 400},
+        {"setoption name Skill Level value 3\n", "go depth 6", 0},
+        {"setoption name MultiPV value 3\n", "go nodes 20000", 0},
+    };
+    for (const Case& c : cases) {
+        Session session({"-uci"}, bookFreeDirectory());
+        session.send(std::string(c.setup) + "position startpos moves h2e2\n" + c.go + "\n");
+        if (c.stopAfterMilliseconds > 0) {
+            usleep(static_cast<useconds_t>(c.stopAfterMilliseconds) * 1000);
+            session.send("stop\n");
+        }
+        ASSERT_TRUE(session.waitForOutput("bestmove ")) << c.go;
+        session.finish();
+        std::istringstream lines(session.out());
+        std::string lastPv;
+        for (std::string line; std::getline(lines, line);) {
+            // The best line: the one line, or the first of several.
+            const std::size_t pv = line.find(" pv ");
+            const bool best = line.find(" multipv ") == std::string::npos || line.find(" multipv 1 ") != std::string::npos;
+            if (line.rfind("info ", 0) == 0 && pv != std::string::npos && best) lastPv = line.substr(pv + 4, 4);
+            // A root move told: its depth, the move and its number.
+            if (line.find(" currmove ") != std::string::npos) {
+                std::istringstream words(line);
+                std::string info, depthWord, moveWord, move, numberWord;
+                int depth = 0, number = 0;
+                EXPECT_TRUE(words >> info >> depthWord >> depth >> moveWord >> move >> numberWord >> number) << line;
+                EXPECT_TRUE(legalIn(afterCentralCannon, move)) << line;
+                EXPECT_GE(number, 1) << line;
+            }
+        }
+        EXPECT_EQ(lastPv, lastLine(session.out(), "bestmove")[1]) << c.go << session.out();
+    }
+}
+
 TEST(Uci, TheBookAnswersOnlyAGamesSearch) {
     // A search on a clock or a time a move is a game's: the book answers it at once. One to a
     // depth, of some nodes or until a stop is an analyst's: it is searched and shown.
