@@ -62,4 +62,8 @@ void UciState::printThinking(const ThinkingLine& thinking) { writeOutput(uciThin
 
 void UciState::printProblem(const std::string& text) { writeOutput("info string " + text + "\n"); }
 
+void UcciState::printThinking(const ThinkingLine& thinking) { writeOutput(ucciThinking(thinking)); }
+
+void UcciState::printProblem(const std::string& text) { writeOutput("info message " + text + "\n"); }
+
 }  // namespace qorat
