@@ -205,7 +205,8 @@ bool EngineSettings::setFromText(Setting setting, const std::string& text, Diale
                        return Read(*number);
                    },
                    [&](const Check&) -> Read {
-                       if (protocol == Dialect::Ucci) return text == "true" || text == "on";
+                       // UCCI's front ends write a check's state in any of these words.
+                       if (protocol == Dialect::Ucci) return text == "true" || text == "on" || text == "1";
                        return text == (protocol == Dialect::Uci ? "true" : protocol == Dialect::XBoard ? "1" : "on");
                    },
                    [&](const Combo& combo) -> Read {

@@ -32,7 +32,7 @@ bool contains(const MoveList& moves, const Move& m) {
 }
 
 // A check's value as UCCI's front ends write it.
-bool checked(const std::string& value) { return value == "true" || value == "on"; }
+bool checked(const std::string& value) { return value == "true" || value == "on" || value == "1"; }
 
 }  // namespace
 

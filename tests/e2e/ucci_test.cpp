@@ -63,15 +63,16 @@ std::string handshakeWith(const std::vector<std::pair<std::string, std::string>>
 
 TEST(Ucci, Handshake) {
     // Settings the engine did not offer are passed over without a word; a table size of 0
-    // leaves it to the engine, its default; a check is on for "true" or "on".
+    // leaves it to the engine, its default; a check is on for "true", "on" or "1".
     const RunResult flagged = runProgram({"-ucci"},
                                          "ucci\nsetoption knowledge large\nsetoption threads 2\nsetoption hashsize 16\n"
-                                         "setoption hashsize 0\nsetoption usebook off\nsetoption ponder on\nucci\n"
-                                         "isready\nquit\n",
+                                         "setoption hashsize 0\nsetoption usebook off\nsetoption ponder 1\nsetoption resign on\n"
+                                         "ucci\nisready\nquit\n",
                                          bookFreeDirectory());
     const std::string changed = handshakeWith({{"max 64 default 1", "max 64 default 2"},
                                                {"usebook type check default true", "usebook type check default false"},
-                                               {"ponder type check default false", "ponder type check default true"}});
+                                               {"ponder type check default false", "ponder type check default true"},
+                                               {"resign type check default false", "resign type check default true"}});
     EXPECT_EQ(flagged.out, handshake + changed + "readyok\nbye\n");
     EXPECT_EQ(flagged.err, "");
     EXPECT_EQ(flagged.status, 0);
