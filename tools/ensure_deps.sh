@@ -5,7 +5,8 @@
 #   build: cmake 3.20 or newer, a C++20 compiler ($CXX, else g++), make
 #   test:  the same, and GoogleTest (libgtest-dev), python3, Debian's numpy, scipy,
 #          distributed (Dask's scheduler, on which matches and data runs play) and torch
-#          (the learned evaluation's trainer), and fairy-stockfish (the matches' referee)
+#          (the learned evaluation's trainer), fairy-stockfish (the matches' referee), and
+#          uci2wb (the adapter the UCCI games are played through)
 # Google Benchmark (libbenchmark-dev) is optional and never asked for. When nothing is
 # missing it only looks, and says nothing; otherwise it runs apt-get update and
 # apt-get install, or stops with one line saying what to install.
@@ -65,6 +66,9 @@ check() {
     # The referee of every match, also of the tests that play them on a cluster.
     [[ -x /usr/games/fairy-stockfish ]] || command -v fairy-stockfish >/dev/null 2>&1 ||
       { missing+=(fairy-stockfish); why+=(fairy-stockfish); }
+    # The adapter through which the UCCI games are played, as a front end speaks to qorat.
+    [[ -x /usr/games/uci2wb ]] || command -v uci2wb >/dev/null 2>&1 ||
+      { missing+=(uci2wb); why+=("uci2wb (UCCI behind xboard)"); }
   fi
   [[ ${#missing[@]} -eq 0 ]]
 }
