@@ -111,6 +111,8 @@ TEST(EngineSettings, EachProtocolTicksABoxInItsOwnWords) {
         {"true", Dialect::Uci, true},    {"false", Dialect::Uci, false}, {"1", Dialect::Uci, false},
         {"TRUE", Dialect::Uci, false},   {"1", Dialect::XBoard, true},   {"0", Dialect::XBoard, false},
         {"true", Dialect::XBoard, false}, {"", Dialect::XBoard, false},
+        {"on", Dialect::Ucci, true},      {"1", Dialect::Ucci, true},     {"true", Dialect::Ucci, true},
+        {"off", Dialect::Ucci, false},    {"false", Dialect::Ucci, false},
     };
     for (const Case& c : cases) {
         EngineSettings settings;
@@ -120,6 +122,25 @@ TEST(EngineSettings, EachProtocolTicksABoxInItsOwnWords) {
         const Setting setting = c.protocol == Dialect::Uci ? Setting::OwnBook : Setting::Resign;
         EXPECT_TRUE(settings.setFromText(setting, c.text, c.protocol)) << c.text;
         EXPECT_EQ(settings.on(setting), c.on) << c.text;
+    }
+}
+
+TEST(EngineSettings, UcciZeroIsTheEnginesChoice) {
+    // Under UCCI a 0 outside the range is the default; elsewhere, and within the range, a number.
+    struct Case {
+        Setting setting;
+        Dialect protocol;
+        long long expected;
+    };
+    const Case cases[] = {
+        {Setting::Hash, Dialect::Ucci, 8},       {Setting::Threads, Dialect::Ucci, 1},
+        {Setting::Hash, Dialect::Uci, 1},        {Setting::SkillLevel, Dialect::Ucci, 0},
+    };
+    for (const Case& c : cases) {
+        EngineSettings settings;
+        settings.set(c.setting, 2LL);
+        EXPECT_TRUE(settings.setFromText(c.setting, "0", c.protocol));
+        EXPECT_EQ(settings.number(c.setting), c.expected) << static_cast<int>(c.setting);
     }
 }
 
@@ -156,6 +177,10 @@ TEST(EngineSettings, Names) {
         {"EvalFile", Dialect::XBoard, Setting::EvalFile},
         {"Evaluation", Dialect::XBoard, Setting::Evaluation},
         {"evaluation", Dialect::XBoard, std::nullopt},
+        {"newgame", Dialect::Ucci, Setting::ClearHash},
+        {"HashSize", Dialect::Ucci, Setting::Hash},
+        {"Hash", Dialect::Ucci, std::nullopt},
+        {"search", Dialect::Ucci, std::nullopt},
     };
     const EngineSettings settings;
     for (const Case& c : cases) EXPECT_EQ(settings.find(c.name, c.protocol), c.found) << c.name;
