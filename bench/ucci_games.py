@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plays whole games of qorat against itself, each side speaking UCCI behind Debian's
-adapter uci2wb -x, which this script drives in the xboard protocol as a front end would. A
-second qorat under UCI keeps the rules: every move is checked against its legal moves and
+adapter uci2wb -x, which this script drives in the xboard protocol as a front end would,
+the engines pondering every second game. A second qorat under UCI keeps the rules: every move is checked against its legal moves and
 the game ends by its result, by a resignation, by a draw the script offers and the engine
 takes, or at the move limit. Any protocol fault fails the run: an error line, a move
 refused or not legal, no move in time, an adapter or engine that does not end on quit.
@@ -105,22 +105,24 @@ class Referee:
         return legal, None if result == "none" else result
 
 
-def start_side(adapter, qorat, directory, name, args):
+def start_side(adapter, qorat, directory, name, args, ponder):
     # In debug mode the adapter repeats, as comments, what it tells the engine and hears.
     side = Pipe([adapter, "debug", "-x", qorat + " -ucci", directory], directory, name)
     side.send("xboard")
     side.send("protover 2")
     side.until(lambda l: l.startswith("feature") and "done=1" in l, 60)
     for command in ("new", "variant xiangqi", f"level 0 {args.seconds // 60}:{args.seconds % 60:02d} {args.increment}",
-                    "post", "easy", "ping 1"):
+                    "post", "hard" if ponder else "easy", "ping 1"):
         side.send(command)
     side.until(lambda l: l == "pong 1", 60)
     return side
 
 
 def play(adapter, qorat, directory, args, number):
-    sides = [start_side(adapter, qorat, directory, f"red (game {number})", args),
-             start_side(adapter, qorat, directory, f"black (game {number})", args)]
+    # Every second game the engines ponder: the adapter's ponder hits and misses.
+    ponder = number % 2 == 0
+    sides = [start_side(adapter, qorat, directory, f"red (game {number})", args, ponder),
+             start_side(adapter, qorat, directory, f"black (game {number})", args, ponder)]
     referee = Referee(qorat, directory)
     clocks = [args.seconds * 1000.0, args.seconds * 1000.0]
     moves = []
