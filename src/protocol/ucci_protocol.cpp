@@ -216,8 +216,9 @@ void UcciProtocol::go(const std::vector<std::string>& words) {
         interface.print("bestmove " + moveText(m) + "\n");
         return;
     }
-    // In batch mode the next command waits for this one's answer.
-    if (batch && !limits.infinite && !limits.ponder) {
+    // In batch mode the next command waits for the answer of a search that ends by itself.
+    const bool endsByItself = limits.depth > 0 || limits.nodes > 0 || limits.timed();
+    if (batch && endsByItself && !limits.infinite && !limits.ponder) {
         while (session.active() && !session.finished()) std::this_thread::sleep_for(BatchPoll);
         tend();
     }
