@@ -63,7 +63,8 @@ using enum Setting;
 // Hash's default is the size the engine's table starts with; its most, more than any machine
 // has, each machine refusing what it cannot give. Ponder only tells that the front end may ask for pondering. The net's
 // file comes before the choice of the net, so that a front end that sends the settings in
-// the order shown names the file before the net is read.
+// the order shown names the file before the net is read. UCCI's button for a new game or
+// position, newgame, clears the table as Clear Hash does.
 constexpr Row table[] = {
     // setting     reaches        console     UCI name, place       xboard name, place         UCCI name, place  type: default, range       home
     {Hash,         Reach::Search, "hashSize", {"Hash", 1},          {"Hash size (MB)", 0},     {"hashsize", 1},  Spin{ModernEngine::DefaultTableMegabytes, 1, ModernEngine::MaxTableMegabytes}, InTable},
