@@ -7,7 +7,8 @@
 #   test:  the same, and GoogleTest (libgtest-dev), python3, Debian's numpy, scipy,
 #          distributed (Dask's scheduler, on which matches and data runs play) and torch
 #          (the learned evaluation's trainer), fairy-stockfish (the matches' referee),
-#          chromium (the browser board's tests), and the board's npm packages (npm ci in web/)
+#          uci2wb (the adapter the UCCI games are played through), chromium (the browser
+#          board's tests), and the board's npm packages (npm ci in web/)
 # Google Benchmark (libbenchmark-dev) is optional and never asked for. When nothing is
 # missing it only looks, and says nothing; otherwise it runs apt-get update and
 # apt-get install, or stops with one line saying what to install.
@@ -73,6 +74,9 @@ check() {
       { missing+=(fairy-stockfish); why+=(fairy-stockfish); }
     # The browser board's tests drive Debian's chromium; no browser is downloaded.
     [[ -x /usr/bin/chromium ]] || { missing+=(chromium); why+=(chromium); }
+    # The adapter through which the UCCI games are played, as a front end speaks to qorat.
+    [[ -x /usr/games/uci2wb ]] || command -v uci2wb >/dev/null 2>&1 ||
+      { missing+=(uci2wb); why+=("uci2wb (UCCI behind xboard)"); }
   fi
   [[ ${#missing[@]} -eq 0 ]]
 }

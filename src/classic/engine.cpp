@@ -112,7 +112,7 @@ void Engine::optionChanged(std::string name) {
     } else if (name == "interface") {
         // A value no protocol answers to leaves the protocol, and so this, as it was.
         if (!isInterfaceName(value)) return;
-        frontEndOutput = value == "xboard" || value == "uci";
+        frontEndOutput = value == "xboard" || value == "uci" || value == "ucci";
         // Under these front ends the modern search plays, unless a search was chosen.
         if (frontEndOutput && !searchChosen) algorithm = Pvs;
     } else if (name == "bookFile") {

@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "protocol/command_handler.h"
 #include "protocol/console_protocol.h"
+#include "protocol/ucci_protocol.h"
 #include "protocol/uci_protocol.h"
 #include "protocol/xboard_protocol.h"
 
@@ -38,6 +39,7 @@ Controller::Controller(int argc, const char* const* argv) {
     cxboard = std::make_unique<CXBoardProtocol>(*game, *interface, *commandHandler);
     xboard = std::make_unique<XBoardProtocol>(*game, *interface, *commandHandler);
     uci = std::make_unique<UciProtocol>(*game, *interface);
+    ucci = std::make_unique<UcciProtocol>(*game, *interface);
     protocol = console.get();
     options.addObserver(this);
     // The computer starts as Blue; held as the option, so that every front end reads the same.
@@ -78,6 +80,7 @@ void Controller::switchProtocol(const std::string& value) {
     protocol = value == "cxboard" ? static_cast<Protocol*>(cxboard.get())
                : value == "xboard" ? static_cast<Protocol*>(xboard.get())
                : value == "uci"    ? static_cast<Protocol*>(uci.get())
+               : value == "ucci"   ? static_cast<Protocol*>(ucci.get())
                                    : static_cast<Protocol*>(console.get());
     game->useFrontEndClock(protocol->keepsFrontEndClock());
     protocol->begin();

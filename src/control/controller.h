@@ -17,6 +17,7 @@ class ConsoleProtocol;
 class CXBoardProtocol;
 class XBoardProtocol;
 class UciProtocol;
+class UcciProtocol;
 
 class Controller final : public OptionsObserver {
 public:
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<CXBoardProtocol> cxboard;
     std::unique_ptr<XBoardProtocol> xboard;
     std::unique_ptr<UciProtocol> uci;
+    std::unique_ptr<UcciProtocol> ucci;
     // The one spoken now.
     Protocol* protocol = nullptr;
 };

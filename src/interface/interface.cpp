@@ -45,14 +45,16 @@ void Interface::setInterface(const std::string& value) {
         state = std::make_unique<CXBoardState>();
         std::signal(SIGINT, SIG_IGN);
         speakOnStandardError(true);
-    } else if (value == "xboard" || value == "uci") {
+    } else if (value == "xboard" || value == "uci" || value == "ucci") {
         // The protocol starts on a line of its own, after the console's prompt.
         const auto* console = dynamic_cast<const UserState*>(state.get());
         if (console && console->hasPrompted()) state->printText("\n");
         if (value == "xboard")
             state = std::make_unique<XBoardState>();
-        else
+        else if (value == "uci")
             state = std::make_unique<UciState>();
+        else
+            state = std::make_unique<UcciState>();
         std::signal(SIGINT, SIG_IGN);
         speakOnStandardError(false);
     }

@@ -19,7 +19,8 @@ public:
     Interface(const Interface&) = delete;
     Interface& operator=(const Interface&) = delete;
 
-    // Installs a fresh state for "user", "cxboard", "xboard" or "uci"; any other value changes nothing.
+    // Installs a fresh state for "user", "cxboard", "xboard", "uci" or "ucci"; any other value
+    // changes nothing.
     void setInterface(const std::string& value);
     InterfaceState& current() { return *state; }
     // The game's board, whose pieces tell the console which side a move shown was made by.

@@ -74,4 +74,11 @@ void UciState::printCurrentMove(int depth, const Move& m, int number) {
                 std::to_string(number) + "\n");
 }
 
+void UcciState::printThinking(const ThinkingLine& thinking) { writeOutput(ucciThinking(thinking)); }
+
+void UcciState::printProblem(const std::string& text) { writeOutput("info message " + text + "\n"); }
+
+// The dialect names the move alone.
+void UcciState::printCurrentMove(int, const Move& m, int) { writeOutput("info currmove " + moveText(m) + "\n"); }
+
 }  // namespace qorat

@@ -87,4 +87,17 @@ public:
     void printBoard(const Board&) override {}
 };
 
+// UCCI: UCI's Chinese dialect, with its own thinking lines, and "info message" lines the
+// front end shows to the person as they are.
+class UcciState final : public InterfaceState {
+public:
+    void printMove(const Move&) override {}
+    std::string refusal() const override { return "info message Illegal move"; }
+    void printThinking(const ThinkingLine& thinking) override;
+    void printProblem(const std::string& text) override;
+    void printCurrentMove(int depth, const Move& m, int number) override;
+    void printPrompt() override {}
+    void printBoard(const Board&) override {}
+};
+
 }  // namespace qorat

@@ -14,6 +14,8 @@ namespace {
 
 // Mates as the xboard protocol writes them: 100000 plus the moves to mate, negated when mated.
 constexpr int XBoardMate = 100000;
+// UCCI has centipawns only: a mate is this less the plies to it, negated when mated.
+constexpr int UcciMate = 10000;
 
 const char* tagText(std::int32_t tag) {
     switch (tag) {
@@ -36,6 +38,12 @@ int xboardScore(const SearchScore& score) {
 std::string uciScore(const SearchScore& score) {
     if (score.isMate()) return "mate " + std::to_string(score.mateMoves());
     return "cp " + std::to_string(score.value);
+}
+
+int ucciScore(const SearchScore& score) {
+    if (!score.isMate()) return score.value;
+    const int distance = UcciMate - std::max(0, score.value);
+    return score.kind == SearchScore::Mating ? distance : -distance;
 }
 
 void writeLine(std::ostringstream& out, const ThinkingLine& t, const char* before, const char* after) {
@@ -81,6 +89,17 @@ std::string uciThinking(const ThinkingLine& t) {
     if (t.lineLength > 0) out << " pv";
     writeLine(out, t, " ", "");
     out << '\n';
+    return out.str();
+}
+
+std::string ucciThinking(const ThinkingLine& t) {
+    // Only the finished depths of the best line: UCCI has no bounds and no other lines.
+    if (t.interrupted || t.lowerBound || t.upperBound || t.multiPv > 1) return "";
+    std::ostringstream out;
+    out << "info depth " << t.depth << " score " << ucciScore(t.score);
+    if (t.lineLength > 0) out << " pv";
+    writeLine(out, t, " ", "");
+    out << "\ninfo time " << t.milliseconds << " nodes " << t.nodes << '\n';
     return out.str();
 }
 

@@ -6,9 +6,10 @@
 
 namespace qorat {
 
-// The console's protocol, cxboard's, xboard's and UCI's.
+// The console's protocol, cxboard's, xboard's, UCI's and UCCI's.
 inline bool isInterfaceName(std::string_view value) {
-    return value == "user" || value == "cxboard" || value == "xboard" || value == "uci";
+    return value == "user" || value == "cxboard" || value == "xboard" || value == "uci" ||
+           value == "ucci";
 }
 
 }  // namespace qorat

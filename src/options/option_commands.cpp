@@ -41,6 +41,8 @@ void Options::parseCommandLine(int argc, const char* const* argv) {
             set("interface", "xboard");
         } else if (flag == "-uci") {
             set("interface", "uci");
+        } else if (flag == "-ucci") {
+            set("interface", "ucci");
         } else if (flag == "-red") {
             set("computerColor", "r");
         } else if (flag == "-blue" || flag == "-black") {

@@ -49,6 +49,8 @@ struct Row {
     const char* console;
     Offer uci;
     Offer xboard;
+    // UCCI's one lower-case word, which the Chinese front ends translate themselves.
+    Offer ucci;
     SettingType type;
     Home home;
 };
@@ -61,30 +63,31 @@ using enum Setting;
 // Hash's default is the size the engine's table starts with; its most, more than any machine
 // has, each machine refusing what it cannot give. Ponder only tells that the front end may ask for pondering. The net's
 // file comes before the choice of the net, so that a front end that sends the settings in
-// the order shown names the file before the net is read.
+// the order shown names the file before the net is read. UCCI's button for a new game or
+// position, newgame, clears the table as Clear Hash does.
 constexpr Row table[] = {
-    // setting     reaches        console     UCI name, place       xboard name, place         type: default, range       home
-    {Hash,         Reach::Search, "hashSize", {"Hash", 1},          {"Hash size (MB)", 0},     Spin{ModernEngine::DefaultTableMegabytes, 1, ModernEngine::MaxTableMegabytes}, InTable},
-    {Threads,      Reach::Search, "threads",  {"Threads", 2},       {},                        Spin{1, 1, SearchPool::MaxThreads}, InTable},
-    {Ponder,       Reach::Play,   nullptr,    {"Ponder", 3},        {},                        Check{false}, InTable},
-    {MoveOverhead, Reach::Play,   nullptr,    {"Move Overhead", 4}, {"Move overhead (ms)", 5}, Spin{TimeManager::DefaultMoveOverhead, 0, 5000}, InTable},
-    {OwnBook,      Reach::Play,   nullptr,    {"OwnBook", 5},       {},                        Check{true}, InTable},
-    {BookFile,     Reach::Search, "bookFile", {"Book File", 6},     {"Book file", 4},          Text{"", true}, {true}},
-    {ClearHash,    Reach::Play,   nullptr,    {"Clear Hash", 7},    {},                        Button{}, InTable},
-    {Search,       Reach::Search, "search",   {},                   {"Search", 1},             Combo{"pvs", "pvs mtd alphabeta negascout"}, {true}},
-    {HashTable,    Reach::Search, "hash",     {},                   {"Hash table", 2},         Check{true}, {true, "on", "off", false}},
-    {OpeningBook,  Reach::Search, "useOpeningBook", {},             {"Opening book", 3},       Check{true}, {true, "y", "n", true}},
-    {Resign,       Reach::Play,   nullptr,    {},                   {"Resign", 6},             Check{false}, InTable},
-    {OfferDraw,    Reach::Play,   nullptr,    {},                   {"Offer draw", 7},         Check{false}, InTable},
-    {MultiPv,      Reach::Search, "multipv",  {"MultiPV", 8},       {"MultiPV", 8},            Spin{1, 1, SearchPool::MaxMultiPv}, InTable},
-    {SkillLevel,   Reach::Search, "skill",    {"Skill Level", 9},   {"Skill Level", 9},        Spin{Skill::MaxLevel, 0, Skill::MaxLevel}, InTable},
-    {LimitStrength, Reach::Search, nullptr,   {"UCI_LimitStrength", 10}, {},                   Check{false}, InTable},
-    {Elo,          Reach::Search, nullptr,    {"UCI_Elo", 11},      {},                        Spin{Skill::HighestElo, Skill::LowestElo, Skill::HighestElo}, InTable},
-    {ShowWdl,      Reach::Play,   nullptr,    {"UCI_ShowWDL", 12},  {},                        Check{false}, InTable},
-    {EvalFile,     Reach::Search, "evalFile", {"EvalFile", 13},     {"EvalFile", 10},          Text{DefaultNetFile, true}, InTable},
-    {Evaluation,   Reach::Search, "evaluation", {"Evaluation", 14}, {"Evaluation", 11},        Combo{"net", "classic net"}, InTable},
+    // setting     reaches        console     UCI name, place       xboard name, place         UCCI name, place  type: default, range       home
+    {Hash,         Reach::Search, "hashSize", {"Hash", 1},          {"Hash size (MB)", 0},     {"hashsize", 1},  Spin{ModernEngine::DefaultTableMegabytes, 1, ModernEngine::MaxTableMegabytes}, InTable},
+    {Threads,      Reach::Search, "threads",  {"Threads", 2},       {},                        {"threads", 2},   Spin{1, 1, SearchPool::MaxThreads}, InTable},
+    {Ponder,       Reach::Play,   nullptr,    {"Ponder", 3},        {},                        {"ponder", 3},    Check{false}, InTable},
+    {MoveOverhead, Reach::Play,   nullptr,    {"Move Overhead", 4}, {"Move overhead (ms)", 5}, {},               Spin{TimeManager::DefaultMoveOverhead, 0, 5000}, InTable},
+    {OwnBook,      Reach::Play,   nullptr,    {"OwnBook", 5},       {},                        {"usebook", 4},   Check{true}, InTable},
+    {BookFile,     Reach::Search, "bookFile", {"Book File", 6},     {"Book file", 4},          {"bookfiles", 5}, Text{"", true}, {true}},
+    {ClearHash,    Reach::Play,   nullptr,    {"Clear Hash", 7},    {},                        {"newgame", 10},  Button{}, InTable},
+    {Search,       Reach::Search, "search",   {},                   {"Search", 1},             {},               Combo{"pvs", "pvs mtd alphabeta negascout"}, {true}},
+    {HashTable,    Reach::Search, "hash",     {},                   {"Hash table", 2},         {},               Check{true}, {true, "on", "off", false}},
+    {OpeningBook,  Reach::Search, "useOpeningBook", {},             {"Opening book", 3},       {},               Check{true}, {true, "y", "n", true}},
+    {Resign,       Reach::Play,   nullptr,    {},                   {"Resign", 6},             {"resign", 6},    Check{false}, InTable},
+    {OfferDraw,    Reach::Play,   nullptr,    {},                   {"Offer draw", 7},         {},               Check{false}, InTable},
+    {MultiPv,      Reach::Search, "multipv",  {"MultiPV", 8},       {"MultiPV", 8},            {},               Spin{1, 1, SearchPool::MaxMultiPv}, InTable},
+    {SkillLevel,   Reach::Search, "skill",    {"Skill Level", 9},   {"Skill Level", 9},        {"skill", 7},     Spin{Skill::MaxLevel, 0, Skill::MaxLevel}, InTable},
+    {LimitStrength, Reach::Search, nullptr,   {"UCI_LimitStrength", 10}, {},                   {},               Check{false}, InTable},
+    {Elo,          Reach::Search, nullptr,    {"UCI_Elo", 11},      {},                        {},               Spin{Skill::HighestElo, Skill::LowestElo, Skill::HighestElo}, InTable},
+    {ShowWdl,      Reach::Play,   nullptr,    {"UCI_ShowWDL", 12},  {},                        {},               Check{false}, InTable},
+    {EvalFile,     Reach::Search, "evalFile", {"EvalFile", 13},     {"EvalFile", 10},          {"evalfile", 8},  Text{DefaultNetFile, true}, InTable},
+    {Evaluation,   Reach::Search, "evaluation", {"Evaluation", 14}, {"Evaluation", 11},        {"evaluation", 9}, Combo{"net", "classic net"}, InTable},
     // Told to UCI front ends that play several variants, which ask for it to know ours.
-    {Variant,      Reach::Play,   nullptr,    {"UCI_Variant", 15},  {},                        Combo{"xiangqi", "xiangqi"}, InTable},
+    {Variant,      Reach::Play,   nullptr,    {"UCI_Variant", 15},  {},                        {},               Combo{"xiangqi", "xiangqi"}, InTable},
 };
 
 constexpr std::size_t SettingCount = std::size(table);
@@ -107,7 +110,8 @@ constexpr bool placesInSequence(Offer Row::*offer) {
     }
     return true;
 }
-static_assert(placesInSequence(&Row::uci) && placesInSequence(&Row::xboard), "places run 1, 2, 3, ... once each");
+static_assert(placesInSequence(&Row::uci) && placesInSequence(&Row::xboard) && placesInSequence(&Row::ucci),
+              "places run 1, 2, 3, ... once each");
 
 template <class... Cases>
 struct Overloaded : Cases... {
@@ -120,7 +124,9 @@ std::size_t indexOf(Setting setting) { return static_cast<std::size_t>(setting);
 
 const Row& rowOf(Setting setting) { return table[indexOf(setting)]; }
 
-const Offer& offerOf(const Row& row, Dialect protocol) { return protocol == Dialect::Uci ? row.uci : row.xboard; }
+const Offer& offerOf(const Row& row, Dialect protocol) {
+    return protocol == Dialect::Uci ? row.uci : protocol == Dialect::Ucci ? row.ucci : row.xboard;
+}
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -201,10 +207,20 @@ std::string EngineSettings::setFromText(Setting setting, const std::string& text
         Overloaded{[&](const Spin& spin) -> Read {
                        wanted = "a whole number from " + std::to_string(spin.low) + " to " + std::to_string(spin.high);
                        const std::optional<long long> number = readWholeNumberOnly(text);
+                       // Under UCCI a 0 the range lacks (the table's size, the threads) leaves
+                       // the choice to the engine: its default.
+                       if (number && protocol == Dialect::Ucci && *number == 0 && spin.low > 0) return Read(spin.initial);
                        if (!number || *number < spin.low || *number > spin.high) return std::nullopt;
                        return *number;
                    },
                    [&](const Check&) -> Read {
+                       // UCCI's front ends write a check's state in any of these words.
+                       if (protocol == Dialect::Ucci) {
+                           wanted = "true, on or 1, or false, off or 0";
+                           if (text == "true" || text == "on" || text == "1") return true;
+                           if (text == "false" || text == "off" || text == "0") return false;
+                           return std::nullopt;
+                       }
                        const char* on = protocol == Dialect::Uci ? "true" : protocol == Dialect::XBoard ? "1" : "on";
                        const char* off = protocol == Dialect::Uci ? "false" : protocol == Dialect::XBoard ? "0" : "off";
                        wanted = std::string(on) + " or " + off;
@@ -237,7 +253,8 @@ std::string EngineSettings::setFromText(Setting setting, const std::string& text
 std::string EngineSettings::shown(Setting setting, Dialect protocol) const {
     return std::visit(Overloaded{[](long long number) { return std::to_string(number); },
                                  [&](bool on) {
-                                     if (protocol == Dialect::Uci) return std::string(on ? "true" : "false");
+                                     if (protocol == Dialect::Uci || protocol == Dialect::Ucci)
+                                         return std::string(on ? "true" : "false");
                                      if (protocol == Dialect::XBoard) return std::string(on ? "1" : "0");
                                      return std::string(on ? "on" : "off");
                                  },
@@ -253,10 +270,11 @@ std::optional<Setting> EngineSettings::find(const std::string& name, Dialect pro
             if (row.console != nullptr && name == row.console) return row.setting;
         return std::nullopt;
     }
-    const std::string wanted = protocol == Dialect::Uci ? lowerCase(name) : name;
+    const bool anyCase = protocol != Dialect::XBoard;
+    const std::string wanted = anyCase ? lowerCase(name) : name;
     for (const Row& row : table) {
         const char* own = offerOf(row, protocol).name;
-        if (own != nullptr && wanted == (protocol == Dialect::Uci ? lowerCase(own) : own)) return row.setting;
+        if (own != nullptr && wanted == (anyCase ? lowerCase(own) : own)) return row.setting;
     }
     return std::nullopt;
 }
@@ -280,11 +298,39 @@ std::string EngineSettings::text(Setting setting) const { return std::get<std::s
 
 bool EngineSettings::reachesSearch(Setting setting) const { return rowOf(setting).reach == Reach::Search; }
 
+std::string EngineSettings::ucciOptionLine(Setting setting) const {
+    // "option NAME type T [min N] [max N] [var V ...] [default D]": the default last.
+    const Row& row = rowOf(setting);
+    const std::string described = std::visit(
+        Overloaded{[&](const Spin& spin) {
+                       return "spin min " + std::to_string(spin.low) + " max " + std::to_string(spin.high) +
+                              " default " + std::to_string(number(setting));
+                   },
+                   [&](const Check&) { return std::string("check default ") + (on(setting) ? "true" : "false"); },
+                   [&](const Combo& combo) {
+                       std::string line = "combo";
+                       for (std::string_view choice : choicesOf(combo)) line += " var " + std::string(choice);
+                       return line + " default " + text(setting);
+                   },
+                   // An empty text has no default to show.
+                   [&](const Text&) {
+                       const std::string value = printableText(text(setting));
+                       return "string" + (value.empty() ? std::string() : " default " + value);
+                   },
+                   [&](const Button&) { return std::string("button"); }},
+        row.type);
+    return "option " + std::string(row.ucci.name) + " type " + described + "\n";
+}
+
 std::string EngineSettings::optionLines(Dialect protocol) const {
     const bool uci = protocol == Dialect::Uci;
     std::string lines;
     for (const Row* row : offered(protocol)) {
         const Setting setting = row->setting;
+        if (protocol == Dialect::Ucci) {
+            lines += ucciOptionLine(setting);
+            continue;
+        }
         const std::string described = std::visit(
             Overloaded{[&](const Spin& spin) {
                            // UCI names each number; xboard gives them in this order.

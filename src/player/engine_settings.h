@@ -1,9 +1,10 @@
 // The one table of the settings the front ends offer, each declared once in
 // engine_settings.cpp with its type, default and range and its names at the console, under
-// xboard and under UCI: the protocols' option lines are written from it, and every change,
-// from any protocol, is read and clamped there once and handed to what the setting does. The
-// settings the console has always kept in the option store (the search, the table's and the
-// book's use, the book's file) live there still: the table reads and writes them through it.
+// xboard, under UCI and under UCCI: the protocols' option lines are written from it, and
+// every change, from any protocol, is read and clamped there once and handed to what the
+// setting does. The settings the console has always kept in the option store (the search,
+// the table's and the book's use, the book's file) live there still: the table reads and
+// writes them through it.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +65,7 @@ using SettingType = std::variant<Spin, Check, Combo, Text, Button>;
 using SettingValue = std::variant<std::monostate, long long, bool, std::string>;
 
 // The protocols that name the settings, each with its names and its words for them.
-enum class Dialect : std::uint8_t { Console, Uci, XBoard };
+enum class Dialect : std::uint8_t { Console, Uci, XBoard, Ucci };
 
 class EngineSettings {
 public:
@@ -89,8 +90,8 @@ public:
     // Whether the setting's value is kept in the option store, where the console's "set"
     // writes it and the engine observes it.
     static bool inOptionStore(Setting setting);
-    // The setting of that name under the protocol (UCI's in any case), also one the protocol
-    // understands but does not offer; nothing when there is none.
+    // The setting of that name under the protocol (UCI's and UCCI's in any case), also one
+    // the protocol understands but does not offer; nothing when there is none.
     std::optional<Setting> find(const std::string& name, Dialect protocol) const;
 
     // The value as it stands: a spin's, a check's, a combo's choice or a text.
@@ -102,10 +103,13 @@ public:
     bool reachesSearch(Setting setting) const;
 
     // The settings the protocol offers, each with its value as it stands: UCI's "option name
-    // ..." lines of its answer to "uci", xboard's "feature option=..." lines of its features.
+    // ..." lines of its answer to "uci", xboard's "feature option=..." lines of its features,
+    // UCCI's "option NAME type ..." lines of its answer to "ucci".
     std::string optionLines(Dialect protocol) const;
 
 private:
+    std::string ucciOptionLine(Setting setting) const;
+
     // The value as it stands: where it is held when followed, else as last set.
     SettingValue current(Setting setting) const;
     // The value as the protocol writes it.

@@ -12,9 +12,9 @@ namespace qorat {
 ConsoleProtocol::ConsoleProtocol(Player& p, Interface& i, CommandHandler& h) : Protocol(p, i), commands(h) {}
 
 bool ConsoleProtocol::handleLine(const std::string& line) {
-    if (line == "uci") {
+    if (line == "uci" || line == "ucci") {
         // The front end's first word switches the protocol, which then answers it.
-        options.set("interface", "uci");
+        options.set("interface", line);
         return true;
     }
     const Move m = parseMove(line);

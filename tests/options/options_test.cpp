@@ -51,6 +51,7 @@ TEST_F(OptionsTest, CommandLine) {
         {{"-red", "-blue"}, {{"computerColor", "b"}}, 2},
         {{"-black"}, {{"computerColor", "b"}}, 1},
         {{"-cxboard", "-nobook"}, {{"interface", "cxboard"}, {"useOpeningBook", "n"}}, 2},
+        {{"-ucci"}, {{"interface", "ucci"}}, 1},
         {{"-depth", "8"}, {{"searchPly", "8"}}, 1},
         {{"-depth", "8x", "-red"}, {{"searchPly", ""}, {"computerColor", "r"}}, 1},
         {{"-depth", "-red"}, {{"searchPly", ""}, {"computerColor", ""}}, 0},

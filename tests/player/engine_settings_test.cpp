@@ -123,6 +123,8 @@ TEST(EngineSettings, EachProtocolTicksABoxInItsOwnWords) {
         {"true", Dialect::Uci, true, true},      {"false", Dialect::Uci, true, false}, {"TRUE", Dialect::Uci, true, true},
         {"1", Dialect::Uci, false, true},        {"1", Dialect::XBoard, true, true},   {"0", Dialect::XBoard, true, false},
         {"true", Dialect::XBoard, false, true},  {"", Dialect::XBoard, false, true},
+        {"on", Dialect::Ucci, true, true},       {"1", Dialect::Ucci, true, true},     {"true", Dialect::Ucci, true, true},
+        {"off", Dialect::Ucci, true, false},     {"false", Dialect::Ucci, true, false}, {"yes", Dialect::Ucci, false, true},
     };
     for (const Case& c : cases) {
         EngineSettings settings;
@@ -131,6 +133,27 @@ TEST(EngineSettings, EachProtocolTicksABoxInItsOwnWords) {
         const Setting setting = c.protocol == Dialect::Uci ? Setting::OwnBook : Setting::Resign;
         EXPECT_EQ(settings.setFromText(setting, c.text, c.protocol).empty(), c.taken) << c.text;
         EXPECT_EQ(settings.on(setting), c.taken ? c.word : !c.word) << c.text;
+    }
+}
+
+TEST(EngineSettings, UcciZeroIsTheEnginesChoice) {
+    // Under UCCI a 0 outside the range is the default; elsewhere a number out of the range is
+    // refused, and one within it taken.
+    struct Case {
+        Setting setting;
+        Dialect protocol;
+        bool taken;
+        long long expected;
+    };
+    const Case cases[] = {
+        {Setting::Hash, Dialect::Ucci, true, 8},  {Setting::Threads, Dialect::Ucci, true, 1},
+        {Setting::Hash, Dialect::Uci, false, 2},  {Setting::SkillLevel, Dialect::Ucci, true, 0},
+    };
+    for (const Case& c : cases) {
+        EngineSettings settings;
+        settings.set(c.setting, 2LL);
+        EXPECT_EQ(settings.setFromText(c.setting, "0", c.protocol).empty(), c.taken) << static_cast<int>(c.setting);
+        EXPECT_EQ(settings.number(c.setting), c.expected) << static_cast<int>(c.setting);
     }
 }
 
@@ -167,6 +190,10 @@ TEST(EngineSettings, Names) {
         {"EvalFile", Dialect::XBoard, Setting::EvalFile},
         {"Evaluation", Dialect::XBoard, Setting::Evaluation},
         {"evaluation", Dialect::XBoard, std::nullopt},
+        {"newgame", Dialect::Ucci, Setting::ClearHash},
+        {"HashSize", Dialect::Ucci, Setting::Hash},
+        {"Hash", Dialect::Ucci, std::nullopt},
+        {"search", Dialect::Ucci, std::nullopt},
     };
     const EngineSettings settings;
     for (const Case& c : cases) EXPECT_EQ(settings.find(c.name, c.protocol), c.found) << c.name;
