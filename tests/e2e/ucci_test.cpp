@@ -28,7 +28,7 @@ const std::string handshake =
     "option resign type check default false\n"
     "option skill type spin min 0 max 20 default 20\n"
     "option evalfile type string default qorat.nnue\n"
-    "option evaluation type combo var classic var net default classic\n"
+    "option evaluation type combo var classic var net default net\n"
     "option newgame type button\n"
     "ucciok\n";
 
