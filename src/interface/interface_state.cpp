@@ -69,9 +69,9 @@ void UciState::printProblem(const std::string& text) { writeOutput("info string 
 
 void UciState::printNote(const std::string& text) { writeOutput("info string " + text + "\n"); }
 
-void UciState::printCurrentMove(int depth, const Move& m, int number) {
-    writeOutput("info depth " + std::to_string(depth) + " currmove " + moveText(m) + " currmovenumber " +
-                std::to_string(number) + "\n");
+void UciState::printCurrentMove(int, const Move& m, int number) {
+    // Without a depth, so that no reader takes it for a line of the depth's thinking.
+    writeOutput("info currmove " + moveText(m) + " currmovenumber " + std::to_string(number) + "\n");
 }
 
 void UcciState::printThinking(const ThinkingLine& thinking) { writeOutput(ucciThinking(thinking)); }

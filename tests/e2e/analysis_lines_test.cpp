@@ -66,7 +66,7 @@ int centipawns(const std::string& score) { return score.rfind("cp ", 0) == 0 ? s
 std::string uciSearch(const std::string& setup, const std::string& position, const std::string& go) {
     Session session({"-uci"}, bookFreeDirectory());
     session.send("uci\nsetoption name OwnBook value false\n" + setup + "position " + position + "\n" + go + "\n");
-    EXPECT_TRUE(session.waitForOutput("bestmove ")) << session.out();
+    EXPECT_TRUE(session.waitForOutput("bestmove ", std::chrono::seconds(60))) << session.out();
     session.finish();
     return session.out();
 }

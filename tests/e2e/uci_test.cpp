@@ -232,12 +232,12 @@ TEST(Uci, ACutSearchEndsOnALineThatLeadsWithItsMove) {
             const std::size_t pv = line.find(" pv ");
             const bool best = line.find(" multipv ") == std::string::npos || line.find(" multipv 1 ") != std::string::npos;
             if (line.rfind("info ", 0) == 0 && pv != std::string::npos && best) lastPv = line.substr(pv + 4, 4);
-            // A root move told: its depth, the move and its number.
+            // A root move told: the move and its number.
             if (line.find(" currmove ") != std::string::npos) {
                 std::istringstream words(line);
-                std::string info, depthWord, moveWord, move, numberWord;
-                int depth = 0, number = 0;
-                EXPECT_TRUE(words >> info >> depthWord >> depth >> moveWord >> move >> numberWord >> number) << line;
+                std::string info, moveWord, move, numberWord;
+                int number = 0;
+                EXPECT_TRUE(words >> info >> moveWord >> move >> numberWord >> number) << line;
                 EXPECT_TRUE(legalIn(afterCentralCannon, move)) << line;
                 EXPECT_GE(number, 1) << line;
             }
