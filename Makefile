@@ -54,9 +54,9 @@ test: deps all $(TEST_BUILD_DIR)/Makefile
 TSAN_BUILD_DIR ?= build-tsan
 TSAN_LABELS = search|e2e
 # Left out: tests that hold a program several times slower than usual to a time: answers
-# within a second, a depth within the default clock or a minute, or the first lines of a new
+# within a second, a depth or a draw judged within the default clock or a minute, or the first lines of a new
 # search not written before the answer to a ping sent with the command that starts it.
-TSAN_SKIPPED = ^BadInput\.|^XBoardEngine\.(AnalysisFollowsTheBoard|ExcludedMovesAreNotAnalysed|PondersOnTheExpectedReply|SettingsChangedWhileThinkingWaitForTheMove)$$|^Uci\.SettingsChangedWhilePonderingWaitForTheNextSearch$$
+TSAN_SKIPPED = ^BadInput\.|^XBoardEngine\.(AnalysisFollowsTheBoard|ExcludedMovesAreNotAnalysed|PondersOnTheExpectedReply|SettingsChangedWhileThinkingWaitForTheMove|DrawOffersInAFreshPosition)$$|^Uci\.SettingsChangedWhilePonderingWaitForTheNextSearch$$
 
 # The tests whose code runs threads, the search's own and those of the whole program, on a
 # ThreadSanitizer build of their own; the suppressions let only the table's lock-free entries be.
