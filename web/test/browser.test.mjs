@@ -20,7 +20,8 @@ const { startServer } = await import('../server/server.mjs');
 
 const here = dirname(fileURLToPath(import.meta.url));
 const ENGINE = process.env.QORAT_ENGINE ?? resolve(here, '../../build/qorat');
-const WAIT = 30_000;
+// Generous, so that a busy machine, or a checked build of the engine, still passes.
+const WAIT = 60_000;
 // Small limits keep the engine quick on a busy machine.
 const QUERY = '?depth=2&analysisDepth=5&reviewDepth=2';
 // Red to move and mate with b0b9.
